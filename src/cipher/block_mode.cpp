@@ -1,0 +1,85 @@
+// Simple replacement (electronic code book) mode.
+#include "../frame/frame.hpp"
+#include "core.hpp"
+#include "masked_key.hpp"
+#include "sbox.hpp"
+
+namespace tavel::cipher {
+namespace {
+
+constexpr uint32_t kMagic = TAVEL_MAGIC_BLOCK;
+
+// Blocks are read from in into a local buffer and converted there, so in is
+// never written and in == out works.
+template <bool Decrypt>
+int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t nblocks) {
+    if (ctx == nullptr || in == nullptr || out == nullptr) return TAVEL_NULL_ARG;
+    if (ctx->magic != kMagic) return TAVEL_BAD_MAGIC;
+    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+
+    if (nblocks > 0) {
+        constexpr std::size_t kChunk = 64;  // blocks per local buffer
+        uint32_t k[8];
+        uint32_t buf[2 * kChunk];
+        unmask_key(&ctx->key, k);
+        const uint32_t *T = &ctx->sbox->lookup[0][0];
+        const auto *src = static_cast<const uint8_t *>(in);
+        auto *dst = static_cast<uint8_t *>(out);
+        auto left = static_cast<std::size_t>(nblocks);
+        while (left > 0) {
+            const std::size_t n = left < kChunk ? left : kChunk;
+            load_be_words(buf, src, 2 * n);
+            if constexpr (Decrypt)
+                decrypt_blocks(T, k, buf, buf, n);
+            else
+                encrypt_blocks(T, k, buf, buf, n);
+            store_be_words(dst, buf, 2 * n);
+            src += 8 * n;
+            dst += 8 * n;
+            left -= n;
+        }
+        wipe(k, sizeof k);
+        wipe(buf, sizeof buf);
+    }
+    masked_key_remask(ctx->rng, &ctx->key);
+    return TAVEL_OK;
+}
+
+}  // namespace
+}  // namespace tavel::cipher
+
+using namespace tavel;
+
+extern "C" {
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_block_init(G28147_1989_block_ctx *ctx,
+                                                      G28147_1989_sbox *sbox, Random_ctx *rng,
+                                                      const void *key) {
+    if (sbox == nullptr) return TAVEL_NULL_ARG;
+    cipher::expand_sbox(sbox->rows, sbox->lookup);
+    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
+    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
+    ctx->rng = rng;
+    ctx->sbox = sbox;
+    cipher::masked_key_load(rng, &ctx->key, key);
+    ctx->initialised = 1;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_block_clear(G28147_1989_block_ctx *ctx) {
+    return clear_ctx(ctx, cipher::kMagic);
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_block_encrypt(G28147_1989_block_ctx *ctx,
+                                                         const void *in, void *out,
+                                                         int32_t nblocks) {
+    return cipher::block_crypt<false>(ctx, in, out, nblocks);
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_block_decrypt(G28147_1989_block_ctx *ctx,
+                                                         const void *in, void *out,
+                                                         int32_t nblocks) {
+    return cipher::block_crypt<true>(ctx, in, out, nblocks);
+}
+
+}  // extern "C"

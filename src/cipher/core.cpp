@@ -1,0 +1,130 @@
+#include "core.hpp"
+
+#include "../frame/frame.hpp"
+
+namespace tavel::cipher {
+
+// Two rounds: b takes f(a + ki), then a takes f(b + kj).
+#define TAVEL_R2(ki, kj)                 \
+    b ^= round_f(T, a + (ki));           \
+    a ^= round_f(T, b + (kj))
+
+void encrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
+                   uint32_t out[2]) noexcept {
+    uint32_t a = in[0], b = in[1];
+    const uint32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5],
+                   k6 = k[6], k7 = k[7];
+    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
+    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
+    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
+    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
+    out[0] = b;
+    out[1] = a;
+}
+
+void decrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
+                   uint32_t out[2]) noexcept {
+    uint32_t a = in[0], b = in[1];
+    const uint32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5],
+                   k6 = k[6], k7 = k[7];
+    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
+    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
+    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
+    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
+    out[0] = b;
+    out[1] = a;
+}
+
+// Sixteen rounds, every one swapping: after an even count the roles are back
+// in place, so the result is (a, b).
+void mac_step(const uint32_t *T, const uint32_t k[8], uint32_t state[2],
+              const uint32_t data[2]) noexcept {
+    uint32_t a = state[0] ^ data[0], b = state[1] ^ data[1];
+    const uint32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5],
+                   k6 = k[6], k7 = k[7];
+    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
+    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
+    state[0] = a;
+    state[1] = b;
+}
+
+#undef TAVEL_R2
+
+namespace {
+
+// Lanes per batch: four on 32-bit x86 (eight registers), eight elsewhere.
+#if defined(__x86_64__) || defined(__aarch64__) || defined(_M_X64)
+constexpr std::size_t kLanes = 8;
+#else
+constexpr std::size_t kLanes = 4;
+#endif
+
+template <bool Decrypt>
+void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+                  std::size_t nblocks) noexcept {
+    std::size_t i = 0;
+    for (; i + kLanes <= nblocks; i += kLanes) {
+        uint32_t a[kLanes], b[kLanes];
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            a[j] = in[2 * (i + j)];
+            b[j] = in[2 * (i + j) + 1];
+        }
+        if constexpr (Decrypt)
+            decrypt_lanes<kLanes>(T, k, a, b);
+        else
+            encrypt_lanes<kLanes>(T, k, a, b);
+        for (std::size_t j = 0; j < kLanes; ++j) {
+            out[2 * (i + j)] = b[j];
+            out[2 * (i + j) + 1] = a[j];
+        }
+    }
+    for (; i < nblocks; ++i) {
+        if constexpr (Decrypt)
+            decrypt_block(T, k, in + 2 * i, out + 2 * i);
+        else
+            encrypt_block(T, k, in + 2 * i, out + 2 * i);
+    }
+}
+
+}  // namespace
+
+void encrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+                    std::size_t nblocks) noexcept {
+    crypt_blocks<false>(T, k, in, out, nblocks);
+}
+
+void decrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+                    std::size_t nblocks) noexcept {
+    crypt_blocks<true>(T, k, in, out, nblocks);
+}
+
+void encrypt_masked(const uint32_t *T, const masked_key *mk, const uint32_t in[2],
+                    uint32_t out[2]) noexcept {
+    uint32_t k[8];
+    unmask_key(mk, k);
+    encrypt_block(T, k, in, out);
+    wipe(k, sizeof k);
+}
+
+void decrypt_masked(const uint32_t *T, const masked_key *mk, const uint32_t in[2],
+                    uint32_t out[2]) noexcept {
+    uint32_t k[8];
+    unmask_key(mk, k);
+    decrypt_block(T, k, in, out);
+    wipe(k, sizeof k);
+}
+
+void mac_step_masked(const uint32_t *T, const masked_key *mk, uint32_t state[2],
+                     const uint32_t data[2]) noexcept {
+    uint32_t k[8];
+    unmask_key(mk, k);
+    mac_step(T, k, state, data);
+    wipe(k, sizeof k);
+}
+
+}  // namespace tavel::cipher
+
+extern "C" TAVEL_API void TAVEL_CALL Tavel__GOSTE_(const uint32_t *lookup, const uint32_t *key,
+                                                  const uint32_t *in, uint32_t *out) {
+    tavel::cipher::encrypt_block(lookup, key, in, out);
+}

@@ -1,0 +1,104 @@
+// The GOST 28147-89 block transformation on host-order words.
+//
+// A block is (N1, N2) = (word 0, word 1). The round t = N2 ^ ROTL11(S(N1 + k))
+// is computed with two variables whose roles alternate, so no data moves
+// between rounds. The N-lane templates run N independent blocks through the
+// same rounds in lockstep, which hides the latency of the table lookups.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tavel.h"
+
+namespace tavel::cipher {
+
+inline uint32_t rotl11(uint32_t x) noexcept { return (x << 11) | (x >> 21); }
+
+// f(x, k) = ROTL11(S(x + k)) over the four 256-word tables T.
+inline uint32_t round_f(const uint32_t *T, uint32_t x) noexcept {
+    return rotl11(T[x >> 24] ^ T[256 + ((x >> 16) & 0xff)] ^ T[512 + ((x >> 8) & 0xff)] ^
+                  T[768 + (x & 0xff)]);
+}
+
+// Forms the plain key K_i = masked_i + mask_i in k.
+inline void unmask_key(const masked_key *mk, uint32_t k[8]) noexcept {
+    for (int i = 0; i < 8; ++i) k[i] = mk->masked[i] + mk->mask[i];
+}
+
+// N blocks at once. a[j] = N1, b[j] = N2 of lane j; keys[j] the lane's 8 key words.
+// Encryption: K0..K7 three times, then K7..K0; result (N1, N2) = (b, a).
+template <std::size_t N>
+inline void encrypt_lanes(const uint32_t *T, const uint32_t *const keys[N], uint32_t a[N],
+                          uint32_t b[N]) noexcept {
+    for (int rep = 0; rep < 3; ++rep) {
+        for (int i = 0; i < 8; i += 2) {
+            for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + keys[j][i]);
+            for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + keys[j][i + 1]);
+        }
+    }
+    for (int i = 7; i > 0; i -= 2) {
+        for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + keys[j][i]);
+        for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + keys[j][i - 1]);
+    }
+}
+
+// Same key in every lane.
+template <std::size_t N>
+inline void encrypt_lanes(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
+                          uint32_t b[N]) noexcept {
+    for (int rep = 0; rep < 3; ++rep) {
+        for (int i = 0; i < 8; i += 2) {
+            for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
+            for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i + 1]);
+        }
+    }
+    for (int i = 7; i > 0; i -= 2) {
+        for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
+        for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i - 1]);
+    }
+}
+
+// Decryption: K0..K7, then K7..K0 three times; result (b, a).
+template <std::size_t N>
+inline void decrypt_lanes(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
+                          uint32_t b[N]) noexcept {
+    for (int i = 0; i < 8; i += 2) {
+        for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
+        for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i + 1]);
+    }
+    for (int rep = 0; rep < 3; ++rep) {
+        for (int i = 7; i > 0; i -= 2) {
+            for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
+            for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i - 1]);
+        }
+    }
+}
+
+// One block, plain key: out = E(in). in and out may be the same.
+void encrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
+                   uint32_t out[2]) noexcept;
+// One block, plain key: out = D(in).
+void decrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
+                   uint32_t out[2]) noexcept;
+// The 16-round MAC cycle: state = cycle(state ^ data).
+void mac_step(const uint32_t *T, const uint32_t k[8], uint32_t state[2],
+              const uint32_t data[2]) noexcept;
+
+// nblocks blocks of two host words, independently (simple replacement),
+// interleaved internally. in and out may be the same array.
+void encrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+                    std::size_t nblocks) noexcept;
+void decrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+                    std::size_t nblocks) noexcept;
+
+// The masked-key forms: the key words are summed into locals for the call
+// and wiped before return; the masked key itself is only read.
+void encrypt_masked(const uint32_t *T, const masked_key *mk, const uint32_t in[2],
+                    uint32_t out[2]) noexcept;
+void decrypt_masked(const uint32_t *T, const masked_key *mk, const uint32_t in[2],
+                    uint32_t out[2]) noexcept;
+void mac_step_masked(const uint32_t *T, const masked_key *mk, uint32_t state[2],
+                     const uint32_t data[2]) noexcept;
+
+}  // namespace tavel::cipher

@@ -1,0 +1,61 @@
+#include "sbox.hpp"
+
+#include <array>
+
+namespace tavel::cipher {
+namespace {
+
+using Rows = std::array<std::array<uint8_t, 16>, 8>;
+
+// K8 first, K1 last.
+constexpr Rows default_rows = {{
+    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},   // K8
+    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},   // K7
+    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},   // K6
+    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},   // K5
+    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},   // K4
+    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},   // K3
+    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},   // K2
+    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},   // K1
+}};
+
+// Table t, entry a: the pair of boxes (2t, 2t+1) applied to byte a, shifted
+// into its byte position. The XOR (not an OR) is the defined combination.
+template <class RowAt>
+constexpr uint32_t table_entry(RowAt row, int t, int a) {
+    const uint32_t b = ((static_cast<uint32_t>(row(2 * t, a >> 4)) << 4) ^
+                        static_cast<uint32_t>(row(2 * t + 1, a & 15))) & 0xffu;
+    return b << (24 - 8 * t);
+}
+
+constexpr G28147_1989_sbox make_default() {
+    G28147_1989_sbox s{};
+    for (int r = 0; r < 8; ++r)
+        for (int i = 0; i < 16; ++i) s.rows[r][i] = default_rows[r][i];
+    auto row = [](int r, int i) { return default_rows[r][i]; };
+    for (int t = 0; t < 4; ++t)
+        for (int a = 0; a < 256; ++a) s.lookup[t][a] = table_entry(row, t, a);
+    return s;
+}
+
+}  // namespace
+
+constexpr G28147_1989_sbox default_sbox_value = make_default();
+const G28147_1989_sbox default_sbox = default_sbox_value;
+
+static_assert((default_sbox_value.lookup[0][0] ^ default_sbox_value.lookup[1][0] ^
+               default_sbox_value.lookup[2][0] ^ default_sbox_value.lookup[3][0]) ==
+              0x1D4675E4u);
+
+void expand_sbox(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept {
+    auto row = [rows](int r, int i) { return rows[r][i]; };
+    // A word that already holds its value is not stored again, so re-expanding
+    // a record that other threads are reading never changes what they see.
+    for (int t = 0; t < 4; ++t)
+        for (int a = 0; a < 256; ++a) {
+            const uint32_t v = table_entry(row, t, a);
+            if (lookup[t][a] != v) lookup[t][a] = v;
+        }
+}
+
+}  // namespace tavel::cipher

@@ -1,0 +1,9 @@
+// Windows module entry: only turns off the per-thread notifications.
+#if defined(_WIN32)
+#  include <windows.h>
+
+extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
+    if (reason == DLL_PROCESS_ATTACH) DisableThreadLibraryCalls(instance);
+    return TRUE;
+}
+#endif
