@@ -1,0 +1,31 @@
+// GOST R 34.11-94: the step (compression) function and the control-sum addition.
+//
+// Every 256-bit value is 32 bytes, least significant byte first; as words,
+// word i is bytes 4i..4i+3 (little-endian), word 0 least significant.
+#pragma once
+
+#include <cstdint>
+
+namespace tavel::hash {
+
+// H = step(H, M) under the expanded lookup tables T (4 x 256 words).
+// M is 32 bytes anywhere (also the caller's buffer) and is only read;
+// H is written after every read of the old H and of M.
+void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
+
+// acc = (acc + x) mod 2^(8n), both least significant byte first; returns the
+// carry out of the top byte. n <= 0 does nothing and returns 0.
+uint32_t R34_11_1994_add(int n, uint8_t *acc, const uint8_t *x) noexcept;
+
+// The 256-bit addition on words, as used for every block: acc += x mod 2^256.
+inline uint32_t add256(uint32_t acc[8], const uint32_t x[8]) noexcept {
+    uint32_t c = 0;
+    for (int i = 0; i < 8; ++i) {
+        const uint64_t t = static_cast<uint64_t>(acc[i]) + x[i] + c;
+        acc[i] = static_cast<uint32_t>(t);
+        c = static_cast<uint32_t>(t >> 32);
+    }
+    return c;
+}
+
+}  // namespace tavel::hash
