@@ -1,0 +1,84 @@
+// MAC of a whole file under the build's built-in key and initial value.
+//
+// Positions are 64-bit on every platform, so files of 2 GiB and more are
+// measured and read in full instead of failing to report their length.
+#if !defined(_WIN32) && !defined(_FILE_OFFSET_BITS)
+#define _FILE_OFFSET_BITS 64  // 64-bit off_t for fseeko/ftello on 32-bit Linux
+#endif
+
+#include <sys/types.h>
+
+#include <cstdio>
+
+#include "../frame/frame.hpp"
+#include "sbox.hpp"
+#include "tavel_settings.hpp"
+
+namespace tavel::cipher {
+namespace {
+
+constexpr uint8_t kFileMacKey[32] = {TAVEL_FILE_MAC_KEY_BYTES};
+constexpr uint8_t kFileMacIv[8] = {TAVEL_FILE_MAC_IV_BYTES};
+constexpr std::size_t kChunk = 16384;
+
+#if defined(_WIN32)
+inline int seek64(std::FILE *f, int64_t off, int whence) { return _fseeki64(f, off, whence); }
+inline int64_t tell64(std::FILE *f) { return _ftelli64(f); }
+#else
+static_assert(sizeof(off_t) == 8, "64-bit file positions required");
+inline int seek64(std::FILE *f, int64_t off, int whence) {
+    return fseeko(f, static_cast<off_t>(off), whence);
+}
+inline int64_t tell64(std::FILE *f) { return static_cast<int64_t>(ftello(f)); }
+#endif
+
+// Working records of one call, wiped on every return after the open.
+struct FileMacWork {
+    G28147_1989_mac_ctx mac;
+    Random_ctx rng;
+    G28147_1989_sbox sbox;
+    uint8_t buf[kChunk];
+};
+
+int mac_file(const char *filename, void *mac, FileMacWork &w) noexcept {
+    std::memcpy(&w.sbox, &default_sbox, sizeof w.sbox);
+    std::FILE *f = std::fopen(filename, "rb");
+    if (f == nullptr) return TAVEL_FILE_OPEN;
+    if (seek64(f, 0, SEEK_END) != 0) {
+        std::fclose(f);
+        return TAVEL_FILE_SEEK;
+    }
+    const int64_t length = tell64(f);
+    if (length < 0 || seek64(f, 0, SEEK_SET) != 0) {
+        std::fclose(f);
+        return TAVEL_FILE_SEEK;
+    }
+    std::memcpy(mac, kFileMacIv, 8);
+    Tavel_G28147_1989_mac_init(&w.mac, &w.sbox, &w.rng, kFileMacKey, mac);
+    auto remaining = static_cast<uint64_t>(length);
+    while (remaining != 0) {
+        const std::size_t n = remaining < kChunk ? static_cast<std::size_t>(remaining) : kChunk;
+        if (std::fread(w.buf, 1, n, f) != n) {
+            std::fclose(f);
+            return TAVEL_FILE_READ;
+        }
+        Tavel_G28147_1989_mac_update(&w.mac, w.buf, static_cast<int32_t>(n));
+        remaining -= n;
+    }
+    if (std::fclose(f) != 0) return TAVEL_FILE_CLOSE;
+    Tavel_G28147_1989_mac_final(&w.mac, mac);
+    Tavel_G28147_1989_mac_clear(&w.mac);
+    return TAVEL_OK;
+}
+
+}  // namespace
+}  // namespace tavel::cipher
+
+extern "C" TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_file_const(const char *filename,
+                                                                    void *mac) {
+    if (filename == nullptr || mac == nullptr) return TAVEL_NULL_ARG;
+    tavel::cipher::FileMacWork w{};
+    const int st = tavel::cipher::mac_file(filename, mac, w);
+    tavel::wipe(&w, sizeof w);
+    return st;
+}

@@ -1,0 +1,118 @@
+// Gamma (counter) mode.
+//
+// The gamma stream is E(N3_j, N4_j) serialised big-endian, the counters
+// stepped by C2 (mod 2^32) and C1 (mod 2^32 - 1) before each block. A call
+// uses up the rest of the current gamma block, then makes the blocks it
+// needs in batches: their counters are known in advance, so the encryptions
+// are independent and run interleaved. Only the blocks the call's bytes need
+// are made, so the context ends exactly where a byte-by-byte pass would.
+#include "../frame/frame.hpp"
+#include "core.hpp"
+#include "masked_key.hpp"
+#include "sbox.hpp"
+#include "stream_bytes.hpp"
+
+namespace tavel::cipher {
+namespace {
+
+constexpr uint32_t kMagic = TAVEL_MAGIC_GAMMA;
+constexpr uint32_t kC1 = 0x01010104u;  // added to N4 modulo 2^32 - 1
+constexpr uint32_t kC2 = 0x01010101u;  // added to N3 modulo 2^32
+
+// One counter step. The modulo 2^32 - 1 addition adds the carry back in; a
+// sum of exactly 2^32 - 1 without a wrap stays as it is.
+inline void step_counters(uint32_t &n3, uint32_t &n4) noexcept {
+    n3 += kC2;
+    const uint32_t t = n4 + kC1;
+    n4 = t + static_cast<uint32_t>(t < kC1);
+}
+
+void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
+                  std::size_t left) noexcept {
+    // The rest of the current block.
+    while (left > 0 && ctx->gamma_pos < 8) {
+        *dst++ = static_cast<uint8_t>(*src++ ^ ctx->gamma[ctx->gamma_pos++]);
+        --left;
+    }
+    if (left == 0) return;
+
+    uint32_t k[8];
+    uint32_t words[2 * kStreamBatch];
+    uint8_t gamma[8 * kStreamBatch];
+    unmask_key(&ctx->key, k);
+    const uint32_t *T = &ctx->sbox->lookup[0][0];
+    uint32_t n3 = ctx->acc_n3, n4 = ctx->acc_n4;
+    std::size_t blocks = (left + 7) / 8;  // the last one may be used in part
+    std::size_t n = 0, used = 0;
+    while (blocks > 0) {
+        n = blocks < kStreamBatch ? blocks : kStreamBatch;
+        for (std::size_t i = 0; i < n; ++i) {
+            step_counters(n3, n4);
+            words[2 * i] = n3;
+            words[2 * i + 1] = n4;
+        }
+        encrypt_blocks(T, k, words, words, n);
+        store_be_words(gamma, words, 2 * n);
+        used = left < 8 * n ? left : 8 * n;
+        xor_bytes(dst, src, gamma, used);
+        src += used;
+        dst += used;
+        left -= used;
+        blocks -= n;
+    }
+    ctx->acc_n3 = n3;
+    ctx->acc_n4 = n4;
+    std::memcpy(ctx->gamma, gamma + 8 * (n - 1), 8);
+    ctx->gamma_pos = static_cast<int32_t>(used - 8 * (n - 1));
+    wipe(k, sizeof k);
+    wipe(words, sizeof words);
+    wipe(gamma, sizeof gamma);
+}
+
+}  // namespace
+}  // namespace tavel::cipher
+
+using namespace tavel;
+
+extern "C" {
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_init(G28147_1989_gamma_ctx *ctx,
+                                                      G28147_1989_sbox *sbox, Random_ctx *rng,
+                                                      const void *key, const void *iv) {
+    if (sbox == nullptr) return TAVEL_NULL_ARG;
+    cipher::expand_sbox(sbox->rows, sbox->lookup);
+    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
+    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
+    ctx->rng = rng;
+    ctx->sbox = sbox;
+    cipher::masked_key_load(rng, &ctx->key, key);
+    uint32_t s[2] = {0, 0};
+    if (iv != nullptr) load_be_words(s, iv, 2);
+    cipher::encrypt_masked(&sbox->lookup[0][0], &ctx->key, s, s);
+    ctx->acc_n3 = s[0];
+    ctx->acc_n4 = s[1];
+    wipe(s, sizeof s);
+    ctx->gamma_pos = 8;
+    cipher::masked_key_remask(rng, &ctx->key);
+    ctx->initialised = 1;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_clear(G28147_1989_gamma_ctx *ctx) {
+    return clear_ctx(ctx, cipher::kMagic);
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_crypt(G28147_1989_gamma_ctx *ctx,
+                                                       const void *in, void *out,
+                                                       int32_t nbytes) {
+    if (ctx == nullptr || in == nullptr || out == nullptr) return TAVEL_NULL_ARG;
+    if (ctx->magic != cipher::kMagic) return TAVEL_BAD_MAGIC;
+    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (nbytes > 0)
+        cipher::gamma_stream(ctx, static_cast<const uint8_t *>(in), static_cast<uint8_t *>(out),
+                             static_cast<std::size_t>(nbytes));
+    cipher::masked_key_remask(ctx->rng, &ctx->key);
+    return TAVEL_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,192 @@
+// Gamma with feedback (cipher feedback on 64-bit blocks).
+//
+// Gamma block j is E(C_{j-1}), C_0 being the initial value. Encryption is
+// chained: each block needs the ciphertext just made, so whole blocks run one
+// after another straight through registers. Decryption knows all the
+// ciphertext of a call in advance, so its gamma blocks are made in batches of
+// independent, interleaved encryptions. Either way the context ends as a
+// byte-by-byte pass leaves it: `feedback` holds the register with its words
+// converted in place where no ciphertext byte has replaced them yet.
+#include "../frame/frame.hpp"
+#include "core.hpp"
+#include "masked_key.hpp"
+#include "sbox.hpp"
+#include "stream_bytes.hpp"
+
+namespace tavel::cipher {
+namespace {
+
+constexpr uint32_t kMagic = TAVEL_MAGIC_GAMMA_OFB;
+
+// Makes the gamma block for a partial last block of a call: the register r
+// (two big-endian words of the previous ciphertext block) is converted in
+// place in `feedback` and encrypted into `gamma`.
+void start_block(G28147_1989_gamma_ofb_ctx *ctx, const uint32_t *T, const uint32_t k[8],
+                 const uint32_t r[2]) noexcept {
+    uint32_t g[2];
+    store_converted(ctx->feedback, r);
+    encrypt_block(T, k, r, g);
+    store_be_words(ctx->gamma, g, 2);
+    ctx->gamma_pos = 0;
+    wipe(g, sizeof g);
+}
+
+void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,
+                 std::size_t left) noexcept {
+    while (left > 0 && ctx->gamma_pos < 8) {
+        const auto c = static_cast<uint8_t>(*src++ ^ ctx->gamma[ctx->gamma_pos]);
+        *dst++ = c;
+        ctx->feedback[ctx->gamma_pos++] = c;
+        --left;
+    }
+    if (left == 0) return;
+
+    uint32_t k[8];
+    uint32_t r[2], g[2];
+    unmask_key(&ctx->key, k);
+    const uint32_t *T = &ctx->sbox->lookup[0][0];
+    load_be_words(r, ctx->feedback, 2);
+    if (left >= 8) {
+        do {
+            encrypt_block(T, k, r, g);
+            r[0] = load_be32(src) ^ g[0];
+            r[1] = load_be32(src + 4) ^ g[1];
+            store_be32(dst, r[0]);
+            store_be32(dst + 4, r[1]);
+            src += 8;
+            dst += 8;
+            left -= 8;
+        } while (left >= 8);
+        store_be_words(ctx->feedback, r, 2);
+        store_be_words(ctx->gamma, g, 2);
+        ctx->gamma_pos = 8;
+    }
+    if (left > 0) {
+        start_block(ctx, T, k, r);
+        for (std::size_t i = 0; i < left; ++i) {
+            const auto c = static_cast<uint8_t>(src[i] ^ ctx->gamma[i]);
+            dst[i] = c;
+            ctx->feedback[i] = c;
+        }
+        ctx->gamma_pos = static_cast<int32_t>(left);
+    }
+    wipe(k, sizeof k);
+    wipe(g, sizeof g);
+}
+
+void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,
+                 std::size_t left) noexcept {
+    while (left > 0 && ctx->gamma_pos < 8) {
+        const uint8_t c = *src++;
+        ctx->feedback[ctx->gamma_pos] = c;
+        *dst++ = static_cast<uint8_t>(c ^ ctx->gamma[ctx->gamma_pos++]);
+        --left;
+    }
+    if (left == 0) return;
+
+    uint32_t k[8];
+    uint32_t r[2];
+    uint32_t words[2 * kStreamBatch];
+    uint8_t gamma[8 * kStreamBatch];
+    unmask_key(&ctx->key, k);
+    const uint32_t *T = &ctx->sbox->lookup[0][0];
+    load_be_words(r, ctx->feedback, 2);
+    std::size_t full = left / 8;
+    if (full > 0) {
+        std::size_t n = 0;
+        while (full > 0) {
+            n = full < kStreamBatch ? full : kStreamBatch;
+            // Cipher inputs: the register, then the batch's ciphertext blocks
+            // but its last, which becomes the next register. All are read
+            // before any output is written, so in-place decryption works.
+            words[0] = r[0];
+            words[1] = r[1];
+            load_be_words(words + 2, src, 2 * (n - 1));
+            load_be_words(r, src + 8 * (n - 1), 2);
+            encrypt_blocks(T, k, words, words, n);
+            store_be_words(gamma, words, 2 * n);
+            xor_bytes(dst, src, gamma, 8 * n);
+            src += 8 * n;
+            dst += 8 * n;
+            left -= 8 * n;
+            full -= n;
+        }
+        store_be_words(ctx->feedback, r, 2);
+        std::memcpy(ctx->gamma, gamma + 8 * (n - 1), 8);
+        ctx->gamma_pos = 8;
+    }
+    if (left > 0) {
+        start_block(ctx, T, k, r);
+        for (std::size_t i = 0; i < left; ++i) {
+            const uint8_t c = src[i];
+            ctx->feedback[i] = c;
+            dst[i] = static_cast<uint8_t>(c ^ ctx->gamma[i]);
+        }
+        ctx->gamma_pos = static_cast<int32_t>(left);
+    }
+    wipe(k, sizeof k);
+    wipe(words, sizeof words);
+    wipe(gamma, sizeof gamma);
+}
+
+template <bool Decrypt>
+int ofb_crypt(G28147_1989_gamma_ofb_ctx *ctx, const void *in, void *out, int32_t nbytes) {
+    if (ctx == nullptr || in == nullptr || out == nullptr) return TAVEL_NULL_ARG;
+    if (ctx->magic != kMagic) return TAVEL_BAD_MAGIC;
+    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (nbytes > 0) {
+        const auto *src = static_cast<const uint8_t *>(in);
+        auto *dst = static_cast<uint8_t *>(out);
+        if constexpr (Decrypt)
+            ofb_decrypt(ctx, src, dst, static_cast<std::size_t>(nbytes));
+        else
+            ofb_encrypt(ctx, src, dst, static_cast<std::size_t>(nbytes));
+    }
+    masked_key_remask(ctx->rng, &ctx->key);
+    return TAVEL_OK;
+}
+
+}  // namespace
+}  // namespace tavel::cipher
+
+using namespace tavel;
+
+extern "C" {
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_ofb_init(G28147_1989_gamma_ofb_ctx *ctx,
+                                                          G28147_1989_sbox *sbox,
+                                                          Random_ctx *rng, const void *key,
+                                                          const void *iv) {
+    if (sbox == nullptr) return TAVEL_NULL_ARG;
+    cipher::expand_sbox(sbox->rows, sbox->lookup);
+    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
+    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
+    ctx->rng = rng;
+    ctx->sbox = sbox;
+    if (iv != nullptr)
+        std::memcpy(ctx->feedback, iv, 8);
+    else
+        std::memset(ctx->feedback, 0, 8);
+    ctx->gamma_pos = 8;
+    cipher::masked_key_load(rng, &ctx->key, key);  // no re-masking in this init
+    ctx->initialised = 1;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_ofb_clear(G28147_1989_gamma_ofb_ctx *ctx) {
+    return clear_ctx(ctx, cipher::kMagic);
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx,
+                                                             const void *in, void *out,
+                                                             int32_t nbytes) {
+    return cipher::ofb_crypt<false>(ctx, in, out, nbytes);
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx,
+                                                             const void *in, void *out,
+                                                             int32_t nbytes) {
+    return cipher::ofb_crypt<true>(ctx, in, out, nbytes);
+}
+
+}  // extern "C"

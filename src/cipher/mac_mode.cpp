@@ -1,0 +1,115 @@
+// MAC mode (imitovstavka).
+//
+// Data goes through `block`; a full block is run through the 16-round cycle
+// only when a further byte arrives, so the last block of the data always
+// waits in `block` for final. Whole blocks that are followed by more data in
+// the same call run straight from the caller's buffer; `block` then ends as a
+// byte-by-byte pass leaves it (the last processed block, its words converted
+// in place, under the newly arrived bytes).
+#include "../frame/frame.hpp"
+#include "core.hpp"
+#include "masked_key.hpp"
+#include "sbox.hpp"
+#include "stream_bytes.hpp"
+
+namespace tavel::cipher {
+namespace {
+
+constexpr uint32_t kMagic = TAVEL_MAGIC_MAC;
+
+void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) noexcept {
+    while (left > 0 && ctx->fill < 8) {
+        ctx->block[ctx->fill++] = *src++;
+        --left;
+    }
+    if (left == 0) return;
+
+    // `block` is full and a byte follows: process it, then every whole block
+    // of the data that is not the last.
+    uint32_t k[8];
+    uint32_t d[2];
+    uint32_t state[2] = {ctx->state[0], ctx->state[1]};
+    unmask_key(&ctx->key, k);
+    const uint32_t *T = &ctx->sbox->lookup[0][0];
+    load_be_words(d, ctx->block, 2);
+    mac_step(T, k, state, d);
+    for (; left > 8; left -= 8, src += 8) {
+        d[0] = load_be32(src);
+        d[1] = load_be32(src + 4);
+        mac_step(T, k, state, d);
+    }
+    store_converted(ctx->block, d);
+    std::memcpy(ctx->block, src, left);
+    ctx->fill = static_cast<int32_t>(left);
+    ctx->state[0] = state[0];
+    ctx->state[1] = state[1];
+    wipe(k, sizeof k);
+    wipe(d, sizeof d);
+    wipe(state, sizeof state);
+}
+
+}  // namespace
+}  // namespace tavel::cipher
+
+using namespace tavel;
+
+extern "C" {
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_init(G28147_1989_mac_ctx *ctx,
+                                                    G28147_1989_sbox *sbox, Random_ctx *rng,
+                                                    const void *key, const void *iv) {
+    if (sbox == nullptr) return TAVEL_NULL_ARG;
+    cipher::expand_sbox(sbox->rows, sbox->lookup);
+    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
+    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
+    ctx->rng = rng;
+    ctx->sbox = sbox;
+    if (iv != nullptr) {
+        load_be_words(ctx->state, iv, 2);
+    } else {
+        ctx->state[0] = 0;
+        ctx->state[1] = 0;
+    }
+    ctx->fill = 0;
+    cipher::masked_key_load(rng, &ctx->key, key);
+    ctx->initialised = 1;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_clear(G28147_1989_mac_ctx *ctx) {
+    return clear_ctx(ctx, cipher::kMagic);
+}
+
+// The MAC operations test only the flag, not the magic.
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_update(G28147_1989_mac_ctx *ctx,
+                                                      const void *data, int32_t nbytes) {
+    if (ctx == nullptr || data == nullptr) return TAVEL_NULL_ARG;
+    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (nbytes > 0)
+        cipher::mac_absorb(ctx, static_cast<const uint8_t *>(data),
+                           static_cast<std::size_t>(nbytes));
+    cipher::masked_key_remask(ctx->rng, &ctx->key);
+    return TAVEL_OK;
+}
+
+// Works on a copy of the state: `state` and `fill` keep their values, while
+// `block` is left padded and converted in place.
+TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_final(G28147_1989_mac_ctx *ctx, void *mac) {
+    if (ctx == nullptr || mac == nullptr) return TAVEL_NULL_ARG;
+    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    uint32_t m[2] = {ctx->state[0], ctx->state[1]};
+    if (ctx->fill != 0) {
+        uint32_t d[2];
+        for (int32_t i = ctx->fill; i < 8; ++i) ctx->block[i] = 0;
+        load_be_words(d, ctx->block, 2);
+        cipher::store_converted(ctx->block, d);
+        cipher::mac_step_masked(&ctx->sbox->lookup[0][0], &ctx->key, m, d);
+        wipe(d, sizeof d);
+    }
+    store_be_words(mac, m, 2);
+    wipe(m, sizeof m);
+    cipher::masked_key_remask(ctx->rng, &ctx->key);
+    return TAVEL_OK;
+}
+
+}  // extern "C"
