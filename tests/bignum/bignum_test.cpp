@@ -1,0 +1,440 @@
+// Multi-precision routines: the documented edge cases, refusals of unusable
+// input, and random cross-checks against a plain second computation in the
+// test (schoolbook products and bit-serial remainders).
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "bignum/bignum.hpp"
+
+namespace {
+
+using namespace tavel::bignum;
+using Words = std::vector<uint32_t>;  // interface layout: word 0 most significant
+
+// ---- plain reference arithmetic over little-endian vectors -------------------
+using Le = std::vector<uint32_t>;
+
+Le le_of(const Words &w) { return Le(w.rbegin(), w.rend()); }
+Words words_of(const Le &x, size_t n) {
+    Words w(n, 0);
+    for (size_t i = 0; i < n && i < x.size(); ++i) w[n - 1 - i] = x[i];
+    return w;
+}
+void trim(Le &x) {
+    while (!x.empty() && x.back() == 0) x.pop_back();
+}
+int cmp(Le a, Le b) {
+    trim(a);
+    trim(b);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    for (size_t i = a.size(); i-- > 0;)
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    return 0;
+}
+Le mul(const Le &a, const Le &b) {
+    Le r(a.size() + b.size() + 1, 0);
+    for (size_t i = 0; i < a.size(); ++i) {
+        uint64_t c = 0;
+        for (size_t j = 0; j < b.size(); ++j) {
+            c += r[i + j] + static_cast<uint64_t>(a[i]) * b[j];
+            r[i + j] = static_cast<uint32_t>(c);
+            c >>= 32;
+        }
+        for (size_t k = i + b.size(); c != 0; ++k) {
+            c += r[k];
+            r[k] = static_cast<uint32_t>(c);
+            c >>= 32;
+        }
+    }
+    trim(r);
+    return r;
+}
+// Remainder by shifting in one bit at a time.
+Le mod(const Le &x, const Le &m) {
+    Le r(m.size() + 1, 0);
+    for (size_t i = x.size() * 32; i-- > 0;) {
+        uint32_t c = (x[i / 32] >> (i % 32)) & 1;
+        for (auto &w : r) {
+            const uint32_t nc = w >> 31;
+            w = (w << 1) | c;
+            c = nc;
+        }
+        if (cmp(r, m) >= 0) {
+            uint64_t br = 0;
+            for (size_t k = 0; k < r.size(); ++k) {
+                const uint64_t t = static_cast<uint64_t>(r[k]) - (k < m.size() ? m[k] : 0) - br;
+                r[k] = static_cast<uint32_t>(t);
+                br = t >> 63;
+            }
+        }
+    }
+    trim(r);
+    return r;
+}
+Le shift_words(const Le &x, size_t k) {
+    Le r(k, 0);
+    r.insert(r.end(), x.begin(), x.end());
+    return r;
+}
+Le powmod(const Le &b, const Le &e, const Le &m) {
+    Le r{1};
+    r = mod(r, m);
+    for (size_t i = e.size() * 32; i-- > 0;) {
+        r = mod(mul(r, r), m);
+        if ((e[i / 32] >> (i % 32)) & 1) r = mod(mul(r, b), m);
+    }
+    return r;
+}
+
+Words mont_form(const Words &x, const Words &m) {  // x*R mod m
+    return words_of(mod(shift_words(le_of(x), m.size()), le_of(m)), m.size());
+}
+Words plain_mod(const Le &x, const Words &m) { return words_of(mod(x, le_of(m)), m.size()); }
+
+// An LModulus: the words of m and its constant.
+Words modulus(const Words &m) {
+    Words r = m;
+    r.push_back(LMontConst(m.back()));
+    return r;
+}
+
+std::mt19937_64 &rng() {
+    static std::mt19937_64 g(20260101);
+    return g;
+}
+Words random_words(size_t n, size_t zeros = 0) {
+    Words w(n);
+    for (size_t i = 0; i < n; ++i) w[i] = i < zeros ? 0 : static_cast<uint32_t>(rng()());
+    return w;
+}
+// Random odd modulus of n words with `zeros` leading zero words.
+Words random_modulus(size_t n, size_t zeros) {
+    Words m = random_words(n, zeros);
+    m[n - 1] |= 1;
+    if (zeros < n && m[zeros] == 0) m[zeros] = 1;
+    return m;
+}
+Words below(const Words &m) { return plain_mod(le_of(random_words(m.size())), m); }
+
+// ---- word primitives -----------------------------------------------------------
+
+TEST(BignumWords, AddSubCarryAndBorrow) {
+    Words a{0xffffffffu, 0xffffffffu}, b{0, 1};
+    EXPECT_EQ(LAdd(2, a.data(), b.data()), 1u);  // sum needs one more bit
+    EXPECT_EQ(a, (Words{0, 0}));
+    a = {0, 5};
+    b = {0, 7};
+    EXPECT_EQ(LSub(2, a.data(), b.data()), 1u);  // smaller minus larger
+    EXPECT_EQ(a, (Words{0xffffffffu, 0xfffffffeu}));
+    a = {1, 0};
+    b = {0, 1};
+    EXPECT_EQ(LSub(2, a.data(), b.data()), 0u);
+    EXPECT_EQ(a, (Words{0, 0xffffffffu}));
+    EXPECT_EQ(LAdd(2, a.data(), b.data()), 0u);
+    EXPECT_EQ(a, (Words{1, 0}));
+}
+
+TEST(BignumWords, CompareAndShift) {
+    const Words x{7, 0x80000000u, 3};
+    EXPECT_EQ(LCmp(3, x.data(), x.data()), 0);
+    const Words y{7, 0x80000000u, 4};  // differs only in the last word
+    EXPECT_EQ(LCmp(3, x.data(), y.data()), -1);
+    EXPECT_EQ(LCmp(3, y.data(), x.data()), 1);
+    const Words z{6, 0xffffffffu, 0xffffffffu};
+    EXPECT_EQ(LCmp(3, x.data(), z.data()), 1);
+
+    Words s{0x80000001u, 0x80000000u};
+    EXPECT_EQ(LShl1(2, s.data()), 1u);
+    EXPECT_EQ(s, (Words{3, 0}));
+    EXPECT_EQ(LShl1(2, s.data()), 0u);
+    EXPECT_EQ(s, (Words{6, 0}));
+    s = {3, 5};
+    EXPECT_EQ(LShr1(2, s.data()), 1u);  // odd number
+    EXPECT_EQ(s, (Words{1, 0x80000002u}));
+    EXPECT_EQ(LShr1(2, s.data()), 0u);
+    EXPECT_EQ(s, (Words{0, 0xc0000001u}));
+}
+
+TEST(BignumWords, NoWordsChangeNothing) {
+    Words a{1, 2}, b{3, 4};
+    EXPECT_EQ(LAdd(0, a.data(), b.data()), 0u);
+    EXPECT_EQ(LSub(0, a.data(), b.data()), 0u);
+    EXPECT_EQ(LShl1(0, a.data()), 0u);
+    EXPECT_EQ(LShr1(0, a.data()), 0u);
+    EXPECT_EQ(LCmp(0, a.data(), b.data()), 0);
+    EXPECT_EQ(LAdd(-3, a.data(), b.data()), 0u);
+    EXPECT_EQ(a, (Words{1, 2}));
+    EXPECT_EQ(b, (Words{3, 4}));
+}
+
+TEST(BignumWords, OneConstant) {
+    for (int n = 1; n <= kMaxWords; ++n) {
+        const uint32_t *o = one_of(n);
+        for (int i = 0; i < n - 1; ++i) ASSERT_EQ(o[i], 0u);
+        ASSERT_EQ(o[n - 1], 1u);
+    }
+}
+
+TEST(BignumWords, DivModEdges) {
+    const int n = 3;
+    Words q(n, 0xdeadu), r(n, 0xbeefu);
+    const Words small{0, 0, 5}, big{0, 1, 0};
+    LDivMod(n, small.data(), big.data(), q.data(), r.data());  // a < b
+    EXPECT_EQ(q, Words(n, 0));
+    EXPECT_EQ(r, small);
+    LDivMod(n, big.data(), big.data(), q.data(), r.data());  // a = b
+    EXPECT_EQ(q, (Words{0, 0, 1}));
+    EXPECT_EQ(r, Words(n, 0));
+    const Words all(n, 0xffffffffu);
+    LDivMod(n, all.data(), one_of(n), q.data(), r.data());  // b = 1
+    EXPECT_EQ(q, all);
+    EXPECT_EQ(r, Words(n, 0));
+    // A zero divisor is refused: the outputs stay as they were.
+    q.assign(n, 0x1111u);
+    r.assign(n, 0x2222u);
+    const Words zero(n, 0);
+    LDivMod(n, all.data(), zero.data(), q.data(), r.data());
+    EXPECT_EQ(q, Words(n, 0x1111u));
+    EXPECT_EQ(r, Words(n, 0x2222u));
+    LDivMod(n, zero.data(), zero.data(), q.data(), r.data());
+    EXPECT_EQ(q, Words(n, 0x1111u));
+}
+
+TEST(BignumWords, ModAddEdges) {
+    const Words m{0, 0x80000000u, 0x1d};
+    Words a{0, 0x1234u, 5};
+    LModAdd(3, a.data(), LOne, m.data());  // b all zeros, a below m
+    EXPECT_EQ(a, (Words{0, 0x1234u, 5}));
+    Words b = m;
+    LSub(3, b.data(), a.data());
+    LModAdd(3, a.data(), b.data(), m.data());  // a + b = m
+    EXPECT_EQ(a, Words(3, 0));
+    // Reduction of an arbitrary value (b zero) and of a sum far above m.
+    const Words x{0xffffffffu, 0xfedcba98u, 0x76543210u};
+    a = x;
+    LModAdd(3, a.data(), LOne, m.data());
+    EXPECT_EQ(a, plain_mod(le_of(x), m));
+    a = x;
+    LModAdd(3, a.data(), x.data(), m.data());
+    Le twice = le_of(x);
+    twice.push_back(0);
+    twice = mul(twice, Le{2});
+    EXPECT_EQ(a, plain_mod(twice, m));
+    // A zero modulus is refused.
+    a = x;
+    LModAdd(3, a.data(), x.data(), LOne);
+    EXPECT_EQ(a, x);
+}
+
+TEST(BignumWords, ModSub) {
+    const Words m{0x7fffffffu, 0xffffffedu};
+    Words a{0, 5}, b{0, 9};
+    LModSub(2, a.data(), b.data(), m.data());
+    EXPECT_EQ(a, (Words{0x7fffffffu, 0xffffffe9u}));
+    LModSub(2, a.data(), a.data(), m.data());
+    EXPECT_EQ(a, (Words{0, 0}));
+    // b far above a with a small modulus: (a - b) mod m.
+    const Words sm{0, 1000};
+    a = {0, 3};
+    b = {0xffffffffu, 0xffffffffu};
+    LModSub(2, a.data(), b.data(), sm.data());
+    const uint64_t d = 0xffffffffffffffffull - 3;
+    EXPECT_EQ(a, (Words{0, static_cast<uint32_t>((1000 - d % 1000) % 1000)}));
+    // a >= b needs no modulus; a < b with a zero modulus is refused.
+    a = {0, 9};
+    b = {0, 4};
+    LModSub(2, a.data(), b.data(), LOne);
+    EXPECT_EQ(a, (Words{0, 5}));
+    LModSub(2, b.data(), a.data(), LOne);
+    EXPECT_EQ(b, (Words{0, 4}));
+}
+
+TEST(BignumWords, DivModRandom) {
+    for (size_t n : {1, 2, 3, 8, 16, 33, 64}) {
+        for (size_t zeros : {size_t{0}, n / 2, n - 1}) {
+            const Words a = random_words(n, rng()() % 2 ? 0 : zeros / 2);
+            const Words b = random_words(n, zeros);
+            if (b.back() == 0 && zeros == n - 1) continue;
+            Words q(n), r(n);
+            LDivMod(static_cast<int>(n), a.data(), b.data(), q.data(), r.data());
+            EXPECT_EQ(r, plain_mod(le_of(a), b)) << n;
+            // q*b + r == a
+            Le back = mul(le_of(q), le_of(b));
+            Le rr = le_of(r);
+            back.resize(std::max(back.size(), rr.size()) + 1, 0);
+            uint64_t c = 0;
+            for (size_t i = 0; i < back.size(); ++i) {
+                c += static_cast<uint64_t>(back[i]) + (i < rr.size() ? rr[i] : 0);
+                back[i] = static_cast<uint32_t>(c);
+                c >>= 32;
+            }
+            EXPECT_EQ(cmp(back, le_of(a)), 0) << n;
+        }
+    }
+}
+
+// ---- Montgomery arithmetic -----------------------------------------------------
+
+TEST(BignumMont, MontConst) {
+    EXPECT_EQ(LMontConst(1), 0xffffffffu);
+    EXPECT_EQ(LMontConst(0xffffffffu), 1u);
+    for (uint32_t w : {0u, 2u, 0x80000000u, 0xfffffffeu, 0x12345678u}) EXPECT_EQ(LMontConst(w), 0u);
+    for (uint32_t w = 1; w < 200000; w += 2) ASSERT_EQ(w * LMontConst(w), 0xffffffffu) << w;
+    for (int i = 0; i < 100000; ++i) {
+        const uint32_t w = static_cast<uint32_t>(rng()()) | 1;
+        ASSERT_EQ(w * LMontConst(w), 0xffffffffu) << w;
+    }
+}
+
+TEST(BignumMont, ToMontEdges) {
+    for (size_t n : {1, 2, 8, 64}) {
+        const Words m = random_modulus(n, n > 1 ? 1 : 0);
+        const int ni = static_cast<int>(n);
+        Words x(n, 0), dst(n, 7);
+        LToMont(dst.data(), x.data(), m.data(), ni);
+        EXPECT_EQ(dst, Words(n, 0));
+        LToMont(dst.data(), one_of(ni), m.data(), ni);
+        EXPECT_EQ(dst, mont_form(Words(one_of(ni), one_of(ni) + n), m));
+        // At or above m: as for the reduced value; dst may be a.
+        x = m;
+        LToMont(x.data(), x.data(), m.data(), ni);
+        EXPECT_EQ(x, Words(n, 0));
+        x = Words(n, 0xffffffffu);
+        Words red = plain_mod(le_of(x), m);
+        LToMont(x.data(), x.data(), m.data(), ni);
+        LToMont(red.data(), red.data(), m.data(), ni);
+        EXPECT_EQ(x, red);
+        EXPECT_EQ(x, mont_form(Words(n, 0xffffffffu), m));
+    }
+}
+
+TEST(BignumMont, ProductsWithOne) {
+    for (size_t n : {1, 2, 8, 16}) {
+        const int ni = static_cast<int>(n);
+        const Words m = random_modulus(n, 0), M = modulus(m);
+        const Words x = below(m);
+        // LMontMul(x, 1) = x*R^-1: multiplying back by R gives x.
+        Words y = x;
+        EXPECT_EQ(LMontMul(y.data(), one_of(ni), M.data(), ni), 0);
+        EXPECT_EQ(plain_mod(shift_words(le_of(y), n), m), x);
+        // Out of Montgomery form: LMontMul(LToMont(x), 1) = x mod m.
+        Words z = random_words(n);
+        const Words zred = plain_mod(le_of(z), m);
+        LToMont(z.data(), z.data(), m.data(), ni);
+        LMontMul(z.data(), one_of(ni), M.data(), ni);
+        EXPECT_EQ(z, zred);
+    }
+}
+
+TEST(BignumMont, RefusedLengthsAndModulus) {
+    Words a(66, 3), b(66, 5), m(67, 0);
+    m[65] = 1;
+    const Words a0 = a;
+    for (int n : {0, -1, 65, 1000}) {
+        EXPECT_EQ(LMontMul(a.data(), b.data(), m.data(), n), 1);
+        EXPECT_EQ(LMontSqr(a.data(), m.data(), n), 1);
+        EXPECT_EQ(LMontMulMasked(a.data(), b.data(), m.data(), n), 1);
+        EXPECT_NE(LToMont(a.data(), b.data(), m.data(), n), 0);
+        EXPECT_NE(LPower(b.data(), b.data(), a.data(), 1, m.data(), n), 0);
+        EXPECT_EQ(a, a0);
+    }
+    // A zero modulus is refused rather than looping.
+    const Words z(9, 0);
+    EXPECT_EQ(LMontMul(a.data(), b.data(), z.data(), 8), 1);
+    EXPECT_EQ(LMontSqr(a.data(), z.data(), 8), 1);
+    EXPECT_EQ(LMontMulMasked(a.data(), b.data(), z.data(), 8), 1);
+    EXPECT_NE(LToMont(a.data(), b.data(), z.data(), 8), 0);
+    EXPECT_NE(LPower(b.data(), b.data(), a.data(), 1, z.data(), 8), 0);
+    EXPECT_EQ(a, a0);
+}
+
+TEST(BignumMont, MaskedEqualsPlain) {
+    for (size_t n : {1, 8, 16}) {
+        const int ni = static_cast<int>(n);
+        const Words m = random_modulus(n, 0), M = modulus(m);
+        const Words a = below(m), x = random_words(n);  // x not reduced
+        Words B(2 * n, 0);
+        std::copy(x.begin(), x.end(), B.begin());
+        Words p = a, q = a;
+        LMontMul(p.data(), x.data(), M.data(), ni);
+        LMontMulMasked(q.data(), B.data(), M.data(), ni);
+        EXPECT_EQ(p, q);  // second half zero
+        const Words mask = random_words(n);
+        for (size_t j = 0; j < n; ++j) {
+            B[j] = x[j] - mask[j];
+            B[n + j] = mask[j];
+        }
+        q = a;
+        LMontMulMasked(q.data(), B.data(), M.data(), ni);
+        EXPECT_EQ(p, q);
+    }
+}
+
+// Random products, squares, conversions and powers at every size, with full
+// and short moduli; operands below m and (for the product) up to R.
+TEST(BignumMont, RandomAgainstPlainArithmetic) {
+    for (size_t n : {1, 2, 3, 5, 8, 9, 16, 32, 64}) {
+        const int ni = static_cast<int>(n);
+        for (size_t zeros : {size_t{0}, size_t{1}, n / 2, n - 1}) {
+            if (zeros >= n) continue;
+            const Words m = random_modulus(n, zeros), M = modulus(m);
+            const Le mle = le_of(m);
+            for (int trial = 0; trial < 3; ++trial) {
+                const Words a = trial == 2 ? random_words(n) : below(m);
+                const Words b = trial == 2 ? random_words(n) : below(m);
+                const Words ab = plain_mod(mul(le_of(a), le_of(b)), m);
+                Words p = a;
+                ASSERT_EQ(LMontMul(p.data(), b.data(), M.data(), ni), 0);
+                ASSERT_LT(cmp(le_of(p), mle), 0);
+                ASSERT_EQ(plain_mod(shift_words(le_of(p), n), m), ab) << n << " " << zeros;
+                Words s = a;
+                LMontSqr(s.data(), M.data(), ni);
+                EXPECT_EQ(plain_mod(shift_words(le_of(s), n), m),
+                          plain_mod(mul(le_of(a), le_of(a)), m));
+                Words t = a;
+                LToMont(t.data(), t.data(), m.data(), ni);
+                EXPECT_EQ(t, mont_form(a, m));
+                // b^e with a short exponent (the plain powering is slow).
+                Words e(n, 0);
+                const size_t ew = std::min<size_t>(n, n >= 32 ? 2 : 8);
+                for (size_t j = n - ew; j < n; ++j) e[j] = static_cast<uint32_t>(rng()());
+                const Words B = mont_form(b, m);
+                const Le want = powmod(le_of(plain_mod(le_of(b), m)), le_of(e), mle);
+                Words d(n);
+                LPower(B.data(), e.data(), d.data(), 1, M.data(), ni);
+                EXPECT_EQ(d, words_of(want, n)) << n << " " << zeros;
+                d = e;  // dst the same array as exp
+                LPower(B.data(), d.data(), d.data(), 0, M.data(), ni);
+                EXPECT_EQ(d, mont_form(words_of(want, n), m));
+            }
+        }
+    }
+}
+
+TEST(BignumMont, PowerEdges) {
+    for (size_t n : {1, 8, 16}) {
+        const int ni = static_cast<int>(n);
+        const Words m = random_modulus(n, 0), M = modulus(m);
+        const Words one_m = mont_form(Words(one_of(ni), one_of(ni) + n), m);
+        const Words B = mont_form(below(m), m), zero(n, 0);
+        Words d(n);
+        LPower(B.data(), zero.data(), d.data(), 0, M.data(), ni);
+        EXPECT_EQ(d, one_m);
+        LPower(B.data(), zero.data(), d.data(), 1, M.data(), ni);
+        EXPECT_EQ(d, Words(one_of(ni), one_of(ni) + n));
+        LPower(B.data(), one_of(ni), d.data(), 0, M.data(), ni);
+        EXPECT_EQ(d, B);
+        LPower(B.data(), one_of(ni), d.data(), 1, M.data(), ni);
+        Words bb = B;
+        LMontMul(bb.data(), one_of(ni), M.data(), ni);
+        EXPECT_EQ(d, bb);
+        d = B;  // dst the same array as base
+        LPower(d.data(), one_of(ni), d.data(), 0, M.data(), ni);
+        EXPECT_EQ(d, B);
+    }
+}
+
+}  // namespace
