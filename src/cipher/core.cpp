@@ -4,10 +4,24 @@
 
 namespace tavel::cipher {
 
+namespace {
+
+// One round for a single block, where latency rules: the low two bytes'
+// lookups are ready first, so their part is folded into dst while the high
+// bytes are still being extracted and loaded.
+inline void round_latency(const uint32_t *T, uint32_t &dst, uint32_t src, uint32_t k) noexcept {
+    const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
+    const uint32_t x = src + k;
+    dst ^= rotl11(L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]);
+    dst ^= rotl11(L[0][x >> 24] ^ L[1][(x >> 16) & 0xff]);
+}
+
+}  // namespace
+
 // Two rounds: b takes f(a + ki), then a takes f(b + kj).
-#define TAVEL_R2(ki, kj)                 \
-    b ^= round_f(T, a + (ki));           \
-    a ^= round_f(T, b + (kj))
+#define TAVEL_R2(ki, kj)              \
+    round_latency(T, b, a, (ki));     \
+    round_latency(T, a, b, (kj))
 
 void encrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
                    uint32_t out[2]) noexcept {

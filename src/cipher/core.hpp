@@ -16,9 +16,14 @@ namespace tavel::cipher {
 inline uint32_t rotl11(uint32_t x) noexcept { return (x << 11) | (x >> 21); }
 
 // f(x, k) = ROTL11(S(x + k)) over the four 256-word tables T.
+// The tables are addressed as rows so that each lookup is one load with a
+// constant displacement.
 inline uint32_t round_f(const uint32_t *T, uint32_t x) noexcept {
-    return rotl11(T[x >> 24] ^ T[256 + ((x >> 16) & 0xff)] ^ T[512 + ((x >> 8) & 0xff)] ^
-                  T[768 + (x & 0xff)]);
+    const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
+    // Two XOR levels instead of a chain of three: shorter latency per round.
+    const uint32_t hi = L[0][x >> 24] ^ L[1][(x >> 16) & 0xff];
+    const uint32_t lo = L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff];
+    return rotl11(hi ^ lo);
 }
 
 // Forms the plain key K_i = masked_i + mask_i in k.
