@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kBig = 64 * 1024;
 
-void BM_Tavel_GOSTE_OneBlock(benchmark::State &st) {
+void BM_Tavel_OneBlock(benchmark::State &st) {
     const uint32_t key[8] = {1, 2, 3, 4, 5, 6, 7, 8};
     uint32_t blk[2] = {9, 10};
     const uint32_t *T = tavel::cipher::default_lookup();
@@ -23,9 +23,9 @@ void BM_Tavel_GOSTE_OneBlock(benchmark::State &st) {
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * 8);
 }
-BENCHMARK(BM_Tavel_GOSTE_OneBlock);
+BENCHMARK(BM_Tavel_OneBlock)->Arg(8);
 
-void BM_Tavel_BlockMode(benchmark::State &st) {
+void BM_Tavel_ECB(benchmark::State &st) {
     const size_t n = static_cast<size_t>(st.range(0));
     G28147_1989_sbox sbox = tavel::cipher::default_sbox;
     Random_ctx rng{};
@@ -40,7 +40,7 @@ void BM_Tavel_BlockMode(benchmark::State &st) {
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
 }
-BENCHMARK(BM_Tavel_BlockMode)->Arg(8)->Arg(kBig);
+BENCHMARK(BM_Tavel_ECB)->Arg(kBig);
 
 void BM_Gcrypt_ECB(benchmark::State &st) {
     const size_t n = static_cast<size_t>(st.range(0));
@@ -58,7 +58,9 @@ void BM_Gcrypt_ECB(benchmark::State &st) {
     gcry_cipher_close(h);
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
 }
-BENCHMARK(BM_Gcrypt_ECB)->Arg(8)->Arg(kBig);
+BENCHMARK(BM_Gcrypt_ECB)->Arg(kBig);
+// One block through the peer's own call.
+BENCHMARK(BM_Gcrypt_ECB)->Name("BM_Gcrypt_OneBlock")->Arg(8);
 
 void BM_CryptoPP_ECB(benchmark::State &st) {
     const size_t n = static_cast<size_t>(st.range(0));
@@ -71,7 +73,8 @@ void BM_CryptoPP_ECB(benchmark::State &st) {
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
 }
-BENCHMARK(BM_CryptoPP_ECB)->Arg(8)->Arg(kBig);
+BENCHMARK(BM_CryptoPP_ECB)->Arg(kBig);
+BENCHMARK(BM_CryptoPP_ECB)->Name("BM_CryptoPP_OneBlock")->Arg(8);
 
 void BM_Tavel_GenSecretKey(benchmark::State &st) {
     Random_ctx rng{};
