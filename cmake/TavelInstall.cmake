@@ -15,5 +15,9 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/tavelConfigVersion.cmake
 install(FILES ${PROJECT_BINARY_DIR}/tavelConfig.cmake ${PROJECT_BINARY_DIR}/tavelConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/tavel)
 
+# tavel.pc finds the prefix from its own place, so an install with
+# `cmake --install --prefix DIR` (or a moved tree) stays usable.
+file(RELATIVE_PATH TAVEL_PC_TO_PREFIX "/prefix/${CMAKE_INSTALL_LIBDIR}/pkgconfig" "/prefix")
+string(REGEX REPLACE "/$" "" TAVEL_PC_TO_PREFIX "${TAVEL_PC_TO_PREFIX}")
 configure_file(${PROJECT_SOURCE_DIR}/cmake/tavel.pc.in ${PROJECT_BINARY_DIR}/tavel.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/tavel.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
