@@ -1,0 +1,181 @@
+// Diffie-Hellman key agreement in the multiplicative group modulo p.
+#include "../bignum/bignum.hpp"
+#include "../frame/frame.hpp"
+#include "../random/random.hpp"
+#include "sign94.hpp"
+
+using namespace tavel;
+using namespace tavel::sign94;
+namespace bn = tavel::bignum;
+
+namespace {
+
+constexpr uint32_t kMagic = TAVEL_MAGIC_LDH_PKA;
+
+std::size_t words(const LDH_PKA_ctx *ctx) noexcept {
+    return static_cast<std::size_t>(ctx->p_len / 4);
+}
+
+// A peer's value whose residue is 0, 1 or p - 1 forces the shared value to
+// 0 or 1, or to +-1 whatever the exponent's parity: refused. peer_mont is
+// the value in Montgomery form.
+bool peer_usable(const uint32_t *peer_mont, const uint32_t *p, int n) noexcept {
+    uint32_t c[bn::kMaxWords], pm1[bn::kMaxWords];
+    for (int i = 0; i < n; ++i) c[i] = peer_mont[i], pm1[i] = p[i];
+    bn::LMontMul(c, bn::one_of(n), p, n);  // the residue itself
+    bn::LSub(n, pm1, bn::one_of(n));
+    uint32_t top = 0;
+    for (int i = 0; i < n - 1; ++i) top |= c[i];
+    const bool zero_or_one = top == 0 && c[n - 1] <= 1;
+    return !zero_or_one && bn::LCmp(n, c, pm1) != 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_clear(LDH_PKA_ctx *ctx) { return clear_ctx(ctx, kMagic); }
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_set_parms(LDH_PKA_ctx *ctx, Random_ctx *rng,
+                                                 const void *p, int32_t p_len, const void *g) {
+    // The built-in substitution box's tables are constant: nothing to expand.
+    if (ctx == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) != 0) return TAVEL_ALREADY_INIT;
+    const bool custom = p != nullptr && g != nullptr;
+    if (custom) {
+        // Before anything is written: a length the record cannot hold (16), an
+        // even modulus (no Montgomery constant) or a trivial p or g (17).
+        if (!p_len_ok(p_len, 4)) return TAVEL_BAD_LENGTH;
+        if (!be_is_odd(p, p_len) || !be_above_one(p, p_len) || !be_above_one(g, p_len))
+            return TAVEL_BAD_PARAMETER;
+    }
+    if (ctx->magic != kMagic) clear_record(ctx, kMagic);
+
+    if (!custom) {
+        *ctx = p_len == 256   ? LDH_PKA_parms_1024_wide
+               : p_len == 128 ? LDH_PKA_parms_1024
+                              : LDH_PKA_parms_512;
+        ctx->rng = rng;
+        return TAVEL_OK;
+    }
+    ctx->rng = rng;
+    const int n = p_len / 4;
+    ctx->p_len = p_len;
+    load_be_words(ctx->p, p, static_cast<std::size_t>(n));
+    load_be_words(ctx->g, g, static_cast<std::size_t>(n));
+    ctx->p[n] = bn::LMontConst(ctx->p[n - 1]);
+    bn::LToMont(ctx->g_mont, ctx->g, ctx->p, n);
+    ctx->flags |= kParms;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_get_parms(LDH_PKA_ctx *ctx, void *p_out,
+                                                 int32_t *p_len_out, void *g_out) {
+    if (ctx == nullptr || p_len_out == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    *p_len_out = ctx->p_len;
+    if (p_out != nullptr) store_be_words(p_out, ctx->p, words(ctx));
+    if (g_out != nullptr) store_be_words(g_out, ctx->g, words(ctx));
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_secret_key(LDH_PKA_ctx *ctx) {
+    if (ctx == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if ((ctx->flags & (kSecret | kPublic)) != 0) return TAVEL_KEY_PRESENT;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    // Eight blocks fill the whole field; its first p_len bytes, read as a
+    // big-endian number, are x, and only they are turned into host words.
+    random::gen_secret_key(ctx->rng, ctx->secret_key, 8);
+    load_be_words(ctx->secret_key, ctx->secret_key, words(ctx));
+    ctx->flags |= kSecret;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_public_key(LDH_PKA_ctx *ctx) {
+    if (ctx == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if ((ctx->flags & kPublic) != 0) return TAVEL_KEY_PRESENT;
+    if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    bn::LPower(ctx->g_mont, ctx->secret_key, ctx->public_key, 0, ctx->p,
+               static_cast<int>(words(ctx)));
+    ctx->flags |= kPublic;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_get_secret_key(LDH_PKA_ctx *ctx, void *key_out,
+                                                      int32_t *len_out) {
+    if (ctx == nullptr || len_out == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    *len_out = ctx->p_len;
+    if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    if (key_out != nullptr) store_be_words(key_out, ctx->secret_key, words(ctx));
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_get_public_key(LDH_PKA_ctx *ctx, void *key_out,
+                                                      int32_t *len_out) {
+    if (ctx == nullptr || len_out == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    *len_out = ctx->p_len;
+    if ((ctx->flags & kPublic) == 0) return TAVEL_NO_KEY;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    if (key_out != nullptr) {
+        const int n = static_cast<int>(words(ctx));
+        uint32_t y[bn::kMaxWords];
+        for (int i = 0; i < n; ++i) y[i] = ctx->public_key[i];
+        bn::LMontMul(y, bn::one_of(n), ctx->p, n);
+        store_be_words(key_out, y, words(ctx));
+    }
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_set_secret_key(LDH_PKA_ctx *ctx, const void *key) {
+    if (ctx == nullptr || key == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if ((ctx->flags & kSecret) != 0) return TAVEL_KEY_PRESENT;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    load_be_words(ctx->secret_key, key, words(ctx));
+    ctx->flags |= kSecret;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_clear_secret_key(LDH_PKA_ctx *ctx) {
+    if (ctx == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    wipe(ctx->secret_key, static_cast<std::size_t>(ctx->p_len));
+    ctx->flags &= ~kSecret;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_clear_public_key(LDH_PKA_ctx *ctx) {
+    if (ctx == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    wipe(ctx->public_key, static_cast<std::size_t>(ctx->p_len));
+    ctx->flags &= ~kPublic;
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_mutual_key(LDH_PKA_ctx *ctx, const void *peer,
+                                                      void *key_out) {
+    if (ctx == nullptr || key_out == nullptr || peer == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    const int n = static_cast<int>(words(ctx));
+    uint32_t t[bn::kMaxWords];
+    scoped_wipe guard(t);
+    load_be_words(t, peer, words(ctx));
+    bn::LToMont(t, t, ctx->p, n);  // reduces a value at or above p on the way
+    if (!peer_usable(t, ctx->p, n)) return TAVEL_BAD_PARAMETER;
+    bn::LPower(t, ctx->secret_key, t, 1, ctx->p, n);  // peer^x mod p
+    store_be_words(key_out, t, words(ctx));
+    return TAVEL_OK;
+}
+
+}  // extern "C"

@@ -1,0 +1,189 @@
+// GOST R 34.10-94 signing and verification.
+//
+// Work buffer of Tavel_LSign and Tavel_LCheck: 24 host words, h in words
+// 0..7, r in 8..15, the second half of the signature (sigma) in 16..23.
+#include "../bignum/bignum.hpp"
+#include "../cipher/masked_key.hpp"
+#include "../frame/frame.hpp"
+#include "../random/random.hpp"
+#include "sign94.hpp"
+
+using namespace tavel;
+using namespace tavel::sign94;
+namespace bn = tavel::bignum;
+
+namespace {
+
+constexpr int s = kQWords;
+constexpr int kBufWords = 3 * s;
+
+// With sound parameters a k is rejected with probability near 2^-255; a
+// thousand rejections in a row mean parameters that can never sign (a
+// generator that is 0 modulo p, for instance).
+constexpr int kMaxAttempts = 1000;
+
+bool is_zero(const uint32_t *a, int n) noexcept {
+    uint32_t acc = 0;
+    for (int i = 0; i < n; ++i) acc |= a[i];
+    return acc == 0;
+}
+
+// h := h mod q; a result of 0 becomes 1.
+void reduce_hash(uint32_t *h, const uint32_t *q) noexcept {
+    if (bn::LCmp(s, h, q) >= 0) {
+        uint32_t quot[s], rem[s];
+        bn::LDivMod(s, h, q, quot, rem);
+        for (int i = 0; i < s; ++i) h[i] = rem[i];
+    }
+    if (is_zero(h, s)) h[s - 1] = 1;
+}
+
+// The last s words of v mod q, v of n words.
+void mod_q(const uint32_t *v, const uint32_t *q, int n, uint32_t *out) noexcept {
+    uint32_t qw[bn::kMaxWords] = {}, quot[bn::kMaxWords], rem[bn::kMaxWords];
+    for (int i = 0; i < s; ++i) qw[n - s + i] = q[i];
+    bn::LDivMod(n, v, qw, quot, rem);
+    for (int i = 0; i < s; ++i) out[i] = rem[n - s + i];
+    wipe(quot, sizeof quot);
+    wipe(rem, sizeof rem);
+}
+
+int sign(LR34_10_1994_ctx *ctx, uint32_t *buf) noexcept {
+    const int n = ctx->p_len / 4;
+    const uint32_t *q = ctx->q;
+    uint32_t *h = buf;
+    reduce_hash(h, q);
+
+    uint32_t K[bn::kMaxWords], v[bn::kMaxWords], r[s], t[s], u[s], sigma[s];
+    uint32_t B[2 * s];  // the masked key as one 16-word operand
+    for (int i = 0; i < s; ++i) {
+        B[i] = ctx->secret_key.masked[i];
+        B[s + i] = ctx->secret_key.mask[i];
+    }
+    scoped_wipe guard(K, v, t, u, sigma, B);
+    uint32_t *k = K + (n - s);  // k right-aligned in the n-word exponent
+
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        for (int i = 0; i < n - s; ++i) K[i] = 0;
+        random::gen_secret_key(ctx->rng, k, 1);
+        load_be_words(k, k, s);
+        bn::LToMont(k, k, q, s);                  // k*R_q mod q ...
+        bn::LMontMul(k, bn::one_of(s), q, s);     // ... times R_q^-1: k mod q
+        if (is_zero(k, s)) continue;
+
+        bn::LPower(ctx->a_mont, K, v, 1, ctx->p, n);  // a^k mod p
+        mod_q(v, q, n, r);
+        if (is_zero(r, s)) continue;
+
+        // sigma = (x*r + k*h) mod q; x is used only through its two masked halves.
+        for (int i = 0; i < s; ++i) t[i] = r[i], u[i] = k[i];
+        bn::LMontMulMasked(t, B, q, s);  // r*x*R_q^-1
+        bn::LMontMul(u, h, q, s);        // k*h*R_q^-1
+        bn::LToMont(sigma, t, q, s);     // r*x
+        bn::LToMont(u, u, q, s);         // k*h
+        bn::LModAdd(s, sigma, u, q);
+        if (is_zero(sigma, s)) continue;
+
+        for (int i = 0; i < s; ++i) {
+            buf[s + i] = r[i];
+            buf[2 * s + i] = sigma[i];
+        }
+        return TAVEL_OK;
+    }
+    return TAVEL_BAD_PARAMETER;
+}
+
+int check(LR34_10_1994_ctx *ctx, uint32_t *buf) noexcept {
+    const int n = ctx->p_len / 4;
+    const uint32_t *q = ctx->q;
+    uint32_t *h = buf;
+    const uint32_t *r = buf + s;
+    const uint32_t *sigma = buf + 2 * s;
+
+    if (is_zero(r, s)) return TAVEL_SIG_FIRST_ZERO;
+    if (is_zero(sigma, s)) return TAVEL_SIG_SECOND_ZERO;
+    if (bn::LCmp(s, h, q) >= 0) {
+        uint32_t quot[s], rem[s];
+        bn::LDivMod(s, h, q, quot, rem);
+        for (int i = 0; i < s; ++i) h[i] = rem[i];
+    }
+    if (bn::LCmp(s, r, q) >= 0) return TAVEL_SIG_FIRST_RANGE;
+    if (bn::LCmp(s, sigma, q) >= 0) return TAVEL_SIG_SECOND_RANGE;
+    if (is_zero(h, s)) h[s - 1] = 1;
+
+    // v = h^(q-2) mod q, the inverse of h modulo the prime q.
+    uint32_t e[s], t[s], v[s], w[s];
+    for (int i = 0; i < s; ++i) e[i] = q[i];
+    bn::LSub(s, e, bn::one_of(s));
+    bn::LSub(s, e, bn::one_of(s));
+    bn::LToMont(t, h, q, s);
+    bn::LPower(t, e, v, 1, q, s);
+
+    // z1 = sigma*v mod q and z2 = (q - r)*v mod q, right-aligned in n words.
+    uint32_t Z1[bn::kMaxWords] = {}, Z2[bn::kMaxWords] = {};
+    for (int i = 0; i < s; ++i) w[i] = sigma[i];
+    bn::LMontMul(w, v, q, s);
+    bn::LToMont(Z1 + (n - s), w, q, s);
+    for (int i = 0; i < s; ++i) w[i] = q[i];
+    bn::LSub(s, w, r);
+    bn::LMontMul(w, v, q, s);
+    bn::LToMont(Z2 + (n - s), w, q, s);
+
+    // u = (a^z1 * y^z2 mod p) mod q
+    uint32_t u1[bn::kMaxWords], u2[bn::kMaxWords], u[s];
+    bn::LPower(ctx->a_mont, Z1, u1, 0, ctx->p, n);
+    bn::LPower(ctx->public_key, Z2, u2, 0, ctx->p, n);
+    bn::LMontMul(u1, u2, ctx->p, n);
+    bn::LMontMul(u1, bn::one_of(n), ctx->p, n);
+    mod_q(u1, q, n, u);
+
+    uint32_t diff = 0;
+    for (int i = 0; i < s; ++i) diff |= u[i] ^ r[i];
+    return diff == 0 ? TAVEL_OK : TAVEL_SIG_MISMATCH;
+}
+
+}  // namespace
+
+extern "C" {
+
+TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_sign(LR34_10_1994_ctx *ctx, const void *hash,
+                                                 void *sig_out) {
+    if (ctx == nullptr || hash == nullptr || sig_out == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    uint32_t buf[kBufWords] = {};
+    scoped_wipe guard(buf);
+    load_be_words(buf, hash, s);
+    if (int st = sign(ctx, buf)) return st;
+    store_be_words(sig_out, buf + s, 2 * s);
+    cipher::masked_key_remask(ctx->rng, &ctx->secret_key);
+    return TAVEL_OK;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_verify(LR34_10_1994_ctx *ctx, const void *hash,
+                                                   const void *sig) {
+    if (ctx == nullptr || hash == nullptr || sig == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if ((ctx->flags & kPublic) == 0) return TAVEL_NO_KEY;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    uint32_t buf[kBufWords];
+    load_be_words(buf, hash, s);
+    load_be_words(buf + s, sig, 2 * s);
+    return check(ctx, buf);
+}
+
+// Building blocks on host words; the interface functions above make the
+// pointer and state tests. Both refuse (17) a record whose lengths set_parms
+// could not have stored.
+TAVEL_API int TAVEL_CALL Tavel_LSign(LR34_10_1994_ctx *ctx, uint32_t *buf) {
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    return sign(ctx, buf);
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LCheck(LR34_10_1994_ctx *ctx, uint32_t *buf) {
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    return check(ctx, buf);
+}
+
+}  // extern "C"
