@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "../frame/frame.hpp"
+#include "file_mac.hpp"
 #include "sbox.hpp"
 #include "tavel_settings.hpp"
 
@@ -32,6 +33,18 @@ inline int seek64(std::FILE *f, int64_t off, int whence) {
 inline int64_t tell64(std::FILE *f) { return static_cast<int64_t>(ftello(f)); }
 #endif
 
+}  // namespace
+
+int measure_file(std::FILE *f, int64_t *length) noexcept {
+    if (seek64(f, 0, SEEK_END) != 0) return TAVEL_FILE_SEEK;
+    const int64_t len = tell64(f);
+    if (len < 0 || seek64(f, 0, SEEK_SET) != 0) return TAVEL_FILE_SEEK;
+    *length = len;
+    return TAVEL_OK;
+}
+
+namespace {
+
 // Working records of one call, wiped on every return after the open.
 struct FileMacWork {
     G28147_1989_mac_ctx mac;
@@ -44,12 +57,8 @@ int mac_file(const char *filename, void *mac, FileMacWork &w) noexcept {
     std::memcpy(&w.sbox, &default_sbox, sizeof w.sbox);
     std::FILE *f = std::fopen(filename, "rb");
     if (f == nullptr) return TAVEL_FILE_OPEN;
-    if (seek64(f, 0, SEEK_END) != 0) {
-        std::fclose(f);
-        return TAVEL_FILE_SEEK;
-    }
-    const int64_t length = tell64(f);
-    if (length < 0 || seek64(f, 0, SEEK_SET) != 0) {
+    int64_t length = 0;
+    if (measure_file(f, &length) != TAVEL_OK) {
         std::fclose(f);
         return TAVEL_FILE_SEEK;
     }
