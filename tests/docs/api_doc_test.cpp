@@ -196,7 +196,8 @@ TEST_F(ApiDoc, EveryConstantHasATableRowWithItsValue) {
     std::stringstream lines(*doc_);
     for (std::string l; std::getline(lines, l);)
         if (!l.empty() && l[0] == '|') rows.push_back(strip_space(l));
-    for (const auto &[name, value] : constants) {
+    for (const auto &constant : constants) {
+        const std::string &name = constant.first, &value = constant.second;
         const std::string cell = "|`" + name + "`|";
         const bool found = std::any_of(rows.begin(), rows.end(), [&](const std::string &r) {
             return r.find(cell) != std::string::npos &&
