@@ -14,6 +14,23 @@
 #include "../frame/frame.hpp"
 #include "hash.hpp"
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVEL_HASH_NOINLINE __attribute__((noinline))
+#define TAVEL_HASH_INLINE inline __attribute__((always_inline))
+// Hides the value of p from the optimiser: loads through it are not merged
+// with earlier ones, so each key word is read where it is used instead of
+// being held in a register (and spilled) across rounds.
+#define TAVEL_HASH_FRESH(p) __asm__("" : "+r"(p))
+#elif defined(_MSC_VER)
+#define TAVEL_HASH_NOINLINE __declspec(noinline)
+#define TAVEL_HASH_INLINE __forceinline
+#define TAVEL_HASH_FRESH(p) ((void)0)
+#else
+#define TAVEL_HASH_NOINLINE
+#define TAVEL_HASH_INLINE inline
+#define TAVEL_HASH_FRESH(p) ((void)0)
+#endif
+
 namespace tavel::hash {
 namespace {
 
@@ -105,6 +122,49 @@ inline void to_units(const uint32_t w[8], uint32_t u[16]) noexcept {
     }
 }
 
+// f(x) = ROTL11(S(x)) with the four table offsets as address displacements
+// and the four lookups combined as a balanced tree.
+TAVEL_HASH_INLINE uint32_t round_f(const uint32_t *T, uint32_t x) noexcept {
+    const uint32_t s = (T[x >> 24] ^ T[256 + static_cast<std::size_t>((x >> 16) & 0xffu)]) ^
+                       (T[512 + static_cast<std::size_t>((x >> 8) & 0xffu)] ^
+                        T[768 + static_cast<std::size_t>(x & 0xffu)]);
+    return cipher::rotl11(s);
+}
+
+// One round in all four lanes: y_j ^= f(x_j + K_j[w]).
+#define TAVEL_HASH_ROUND(x, y, w)              \
+    y##0 ^= round_f(T, x##0 + k[w]);           \
+    y##1 ^= round_f(T, x##1 + k[8 + (w)]);     \
+    y##2 ^= round_f(T, x##2 + k[16 + (w)]);    \
+    y##3 ^= round_f(T, x##3 + k[24 + (w)])
+#define TAVEL_HASH_FWD8                                                              \
+    TAVEL_HASH_FRESH(k);                                                             \
+    TAVEL_HASH_ROUND(a, b, 0); TAVEL_HASH_ROUND(b, a, 1); TAVEL_HASH_ROUND(a, b, 2); \
+    TAVEL_HASH_ROUND(b, a, 3); TAVEL_HASH_ROUND(a, b, 4); TAVEL_HASH_ROUND(b, a, 5); \
+    TAVEL_HASH_ROUND(a, b, 6); TAVEL_HASH_ROUND(b, a, 7)
+
+// s = E(K_j, part j of h) for j = 0..3, the four encryptions in lockstep,
+// written out in full so that the eight block words stay in registers. Kept
+// out of line: the 32 key words are then read as memory operands instead of
+// being spread over registers and spilled.
+TAVEL_HASH_NOINLINE void encrypt_parts(const uint32_t *T, const uint32_t *k, const uint32_t h[8],
+                                       uint32_t s[8]) noexcept {
+    uint32_t a0 = h[0], b0 = h[1], a1 = h[2], b1 = h[3], a2 = h[4], b2 = h[5], a3 = h[6],
+             b3 = h[7];
+    TAVEL_HASH_FWD8;
+    TAVEL_HASH_FWD8;
+    TAVEL_HASH_FWD8;
+    TAVEL_HASH_FRESH(k);
+    TAVEL_HASH_ROUND(a, b, 7); TAVEL_HASH_ROUND(b, a, 6); TAVEL_HASH_ROUND(a, b, 5);
+    TAVEL_HASH_ROUND(b, a, 4); TAVEL_HASH_ROUND(a, b, 3); TAVEL_HASH_ROUND(b, a, 2);
+    TAVEL_HASH_ROUND(a, b, 1); TAVEL_HASH_ROUND(b, a, 0);
+    s[0] = b0; s[1] = a0; s[2] = b1; s[3] = a1;
+    s[4] = b2; s[5] = a2; s[6] = b3; s[7] = a3;
+}
+
+#undef TAVEL_HASH_FWD8
+#undef TAVEL_HASH_ROUND
+
 }  // namespace
 
 void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
@@ -132,21 +192,11 @@ void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexce
     transform_aa(v);
     key_of(u, v, k[3]);
 
-    // Encryption of the four 64-bit parts of H, part i under key K(i+1).
-    const uint32_t *const keys[4] = {k[0], k[1], k[2], k[3]};
-    uint32_t a[4], b[4];
-    for (int j = 0; j < 4; ++j) {
-        a[j] = h[2 * j];
-        b[j] = h[2 * j + 1];
-    }
-    cipher::encrypt_lanes<4>(T, keys, a, b);
+    // Encryption of the four 64-bit parts of H, part j under key K(j+1).
+    uint32_t s[8], x[16], y[16];
+    encrypt_parts(T, &k[0][0], h, s);
 
     // Mixing: psi^61(H ^ psi(M ^ psi^12(S))).
-    uint32_t s[8], x[16], y[16];
-    for (int j = 0; j < 4; ++j) {
-        s[2 * j] = b[j];
-        s[2 * j + 1] = a[j];
-    }
     to_units(s, x);
     apply_units<kPsi12>(x, y);
     for (int i = 0; i < 8; ++i) {
