@@ -1,0 +1,173 @@
+// The tavel command-line program: declarations shared by the command files.
+// Everything here is built on the public interface (tavel.h) only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tavel.h"
+
+namespace cli {
+
+// Exit statuses of every command.
+constexpr int kExitOk = 0;       // success
+constexpr int kExitFailed = 1;   // a check ran and failed: verify, --check, selftest
+constexpr int kExitError = 2;    // usage error, bad input, I/O error, library error
+
+// ---- errors ---------------------------------------------------------------
+// The command being run, for the "tavel CMD: ..." prefix of messages.
+void set_command(const char *name);
+// Prints one line "tavel[ CMD]: message" on stderr; returns kExitError.
+int error(const char *fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+// A warning line on stderr ("tavel CMD: warning: ...").
+void warning(const char *fmt, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;
+
+// Name and meaning of a library status code ("TAVEL_SIG_MISMATCH").
+const char *status_name(int status);
+const char *status_text(int status);
+// Reports a failed library call: "tavel CMD: WHAT failed: NAME (text)".
+int library_error(const char *what, int status);
+
+// ---- secrets ----------------------------------------------------------------
+// Zeroes memory through volatile stores, so the compiler keeps the writes.
+void wipe(void *p, size_t n);
+void wipe(std::string &s);
+void wipe(std::vector<uint8_t> &v);
+
+// ---- hex ------------------------------------------------------------------
+std::string to_hex(const void *p, size_t n);
+// Decodes an even-length string of hex digits; false on any other character.
+bool from_hex(const std::string &text, std::vector<uint8_t> &out);
+// Decodes OPTION's value, which must be exactly NBYTES bytes. On failure prints
+// the error and returns false. out has NBYTES bytes on success.
+bool parse_hex_arg(const char *option, const std::string &text, size_t nbytes,
+                   std::vector<uint8_t> &out);
+
+// ---- options --------------------------------------------------------------
+struct OptionSpec {
+    const char *name;   // "--key"
+    bool takes_value;
+};
+
+struct Args {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> options;  // in command-line order
+    std::vector<char *> raw_values;  // argv storage of option values (to wipe secrets)
+
+    bool has(const char *name) const;
+    // Value of the last occurrence; null when absent.
+    const std::string *get(const char *name) const;
+    // Overwrites every copy of the option's value (ours and argv's).
+    void wipe_value(const char *name);
+};
+
+// Parses argv[first..argc). Unknown options, missing values: error printed, false.
+// "--help" is always accepted; "--" ends the options; "-" is a positional argument.
+bool parse_args(int argc, char **argv, int first, const OptionSpec *specs, size_t nspecs,
+                Args &out);
+// A command's arguments (argv[0] is the command name). Returns -1 to go on, or
+// the exit status to return at once: --help printed the help (0), or an error.
+int parse_command(int argc, char **argv, const OptionSpec *specs, size_t nspecs, Args &out);
+
+// ---- input and output -----------------------------------------------------
+constexpr size_t kChunk = 1u << 20;  // streaming unit: 1 MiB, a multiple of 32
+
+void set_binary_stdio();
+
+// An input opened for binary reading: a named file, or standard input for "-".
+struct Input {
+    std::FILE *fp = nullptr;
+    std::string name;      // as given ("-" for standard input)
+    int64_t size = -1;     // length of a regular file, -1 when unknown
+    bool is_stdin = false;
+
+    ~Input();
+    // Opens NAME; prints the error and returns false on failure.
+    bool open(const std::string &name);
+    // Reads up to n bytes (fewer only at the end); returns -1 after printing a read error.
+    long long read(void *buf, size_t n);
+    void close();
+};
+
+// Writes to standard output; prints the error and returns false on failure.
+bool write_out(const void *p, size_t n);
+// Flushes standard output and reports a pending write error.
+bool finish_out();
+
+// Progress line on stderr for inputs over 64 MiB, only when stderr is a terminal.
+class Progress {
+public:
+    Progress(const std::string &name, int64_t total);
+    ~Progress();
+    void advance(size_t n);
+    void done();
+
+private:
+    std::string name_;
+    int64_t total_;
+    uint64_t seen_ = 0;
+    uint64_t next_ = 0;
+    bool tty_ = false;
+    bool shown_ = false;
+};
+
+// ---- the substitution box of the hash's test parameter set -----------------
+void fill_test_sbox(G28147_1989_sbox &sbox);
+
+// ---- hashing ----------------------------------------------------------------
+// Hashes the whole input with GOST R 34.11-94 (test parameters, zero start
+// vector); out receives the 32 bytes as Tavel_R34_11_1994_final writes them.
+bool hash_input(Input &in, uint8_t out[32]);
+
+// ---- checksum lists ("HEX  NAME" lines) -----------------------------------
+// Formats one line; names with a backslash or a line break are escaped and the
+// line starts with a backslash, as the coreutils checksum tools do.
+std::string format_sum_line(const std::string &hex, const std::string &name);
+// Parses one line (without its line break) into hex digits and name.
+bool parse_sum_line(const std::string &line, size_t hex_digits, std::string &hex,
+                    std::string &name);
+// Runs a --check: reads LIST, calls compute(name, hex_out) for each line,
+// prints "NAME: OK" / "NAME: FAILED" / "NAME: FAILED open or read".
+// compute returns 0 (computed), or non-zero when the file could not be read.
+int run_check(const std::string &list, size_t hex_digits,
+              int (*compute)(const std::string &name, std::string &hex, void *user),
+              void *user);
+
+// ---- commands -------------------------------------------------------------
+struct Command {
+    const char *name;
+    const char *summary;
+    const char *help;   // full text of "tavel NAME --help"
+    int (*run)(int argc, char **argv);  // argv[0] is the command name
+};
+
+int cmd_rand(int argc, char **argv);
+int cmd_ecb(int argc, char **argv);
+int cmd_gamma(int argc, char **argv);
+int cmd_cfb(int argc, char **argv);
+int cmd_mac(int argc, char **argv);
+int cmd_mac_file(int argc, char **argv);
+int cmd_hash(int argc, char **argv);
+int cmd_keygen(int argc, char **argv);
+int cmd_pubkey(int argc, char **argv);
+int cmd_sign(int argc, char **argv);
+int cmd_verify(int argc, char **argv);
+int cmd_dh(int argc, char **argv);
+int cmd_selftest(int argc, char **argv);
+
+const Command *find_command(const std::string &name);
+// Prints the command's help on stdout; returns kExitOk.
+int print_help(const char *command);
+
+}  // namespace cli

@@ -1,0 +1,274 @@
+// GOST 28147-89 from the command line: tavel ecb, gamma, cfb and mac.
+#include <cstring>
+
+#include "cli.hpp"
+
+namespace cli {
+namespace {
+
+const OptionSpec kKeyIv[] = {{"--key", true}, {"--iv", true}};
+
+enum class Direction { kEncrypt, kDecrypt };
+
+// Decodes --key (required, 32 bytes) and --iv (optional, 8 bytes) and wipes
+// their text from the command line.
+bool key_and_iv(Args &args, bool iv_allowed, std::vector<uint8_t> &key,
+                std::vector<uint8_t> &iv, bool &have_iv) {
+    have_iv = false;
+    const std::string *k = args.get("--key");
+    bool ok = true;
+    if (!k) {
+        error("the option --key HEX is required");
+        ok = false;
+    } else {
+        ok = parse_hex_arg("--key", *k, 32, key);
+    }
+    args.wipe_value("--key");
+    if (!ok) return false;
+    if (const std::string *v = args.get("--iv")) {
+        if (!iv_allowed) {
+            error("option '--iv' is not used by this mode");
+            return false;
+        }
+        if (!parse_hex_arg("--iv", *v, 8, iv)) return false;
+        have_iv = true;
+    }
+    return true;
+}
+
+bool parse_direction(const Args &args, Direction &dir) {
+    if (args.positional.size() != 1) {
+        if (args.positional.empty())
+            error("expects 'encrypt' or 'decrypt'");
+        else
+            error("unexpected argument '%s'; the data is read from standard input",
+                  args.positional[1].c_str());
+        return false;
+    }
+    const std::string &d = args.positional[0];
+    if (d == "encrypt") {
+        dir = Direction::kEncrypt;
+    } else if (d == "decrypt") {
+        dir = Direction::kDecrypt;
+    } else {
+        error("unknown direction '%s': expects 'encrypt' or 'decrypt'", d.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The cipher context of one run, whichever mode it is.
+struct Stream {
+    G28147_1989_sbox sbox;
+    Random_ctx rng;
+    union {
+        G28147_1989_block_ctx block;
+        G28147_1989_gamma_ctx gamma;
+        G28147_1989_gamma_ofb_ctx ofb;
+        G28147_1989_mac_ctx mac;
+    } ctx;
+
+    Stream() {
+        fill_test_sbox(sbox);
+        std::memset(&rng, 0, sizeof rng);
+        std::memset(&ctx, 0, sizeof ctx);
+    }
+    ~Stream() {
+        wipe(&ctx, sizeof ctx);
+        wipe(&rng, sizeof rng);
+    }
+};
+
+// Streams standard input through FN(buf, n) to standard output, in chunks of
+// kChunk bytes; for ECB (whole_blocks) a trailing partial block is an error.
+template <typename Fn>
+int stream_stdin(bool whole_blocks, Fn fn) {
+    Input in;
+    if (!in.open("-")) return kExitError;
+    std::vector<uint8_t> buf(kChunk);
+    Progress progress(in.name, in.size);
+    int rc = kExitOk;
+    unsigned long long total = 0;
+    for (;;) {
+        long long n = in.read(buf.data(), buf.size());
+        if (n < 0) {
+            rc = kExitError;
+            break;
+        }
+        total += static_cast<unsigned long long>(n);
+        if (whole_blocks && n % 8 != 0) {
+            rc = error("the input is %llu bytes, not a whole number of 8-byte blocks", total);
+            break;
+        }
+        if (n > 0) {
+            int st = fn(buf.data(), static_cast<int32_t>(n));
+            if (st != 0) {
+                rc = kExitError;
+                break;
+            }
+            if (!write_out(buf.data(), static_cast<size_t>(n))) {
+                rc = kExitError;
+                break;
+            }
+            progress.advance(static_cast<size_t>(n));
+        }
+        if (static_cast<size_t>(n) < buf.size()) break;
+    }
+    progress.done();
+    wipe(buf);
+    if (rc == kExitOk && !finish_out()) rc = kExitError;
+    return rc;
+}
+
+}  // namespace
+
+int cmd_ecb(int argc, char **argv) {
+    Args args;
+    int rc = parse_command(argc, argv, kKeyIv, 1, args);
+    if (rc >= 0) return rc;
+    Direction dir;
+    if (!parse_direction(args, dir)) {
+        args.wipe_value("--key");
+        return kExitError;
+    }
+    std::vector<uint8_t> key, iv;
+    bool have_iv;
+    if (!key_and_iv(args, false, key, iv, have_iv)) return kExitError;
+
+    Stream s;
+    int st = Tavel_G28147_1989_block_clear(&s.ctx.block);
+    if (st == 0) st = Tavel_G28147_1989_block_init(&s.ctx.block, &s.sbox, &s.rng, key.data());
+    wipe(key);
+    if (st != 0) return library_error("Tavel_G28147_1989_block_init", st);
+    rc = stream_stdin(true, [&](uint8_t *buf, int32_t n) {
+        int r = dir == Direction::kEncrypt
+                    ? Tavel_G28147_1989_block_encrypt(&s.ctx.block, buf, buf, n / 8)
+                    : Tavel_G28147_1989_block_decrypt(&s.ctx.block, buf, buf, n / 8);
+        if (r != 0) library_error("block operation", r);
+        return r;
+    });
+    Tavel_G28147_1989_block_clear(&s.ctx.block);
+    return rc;
+}
+
+int cmd_gamma(int argc, char **argv) {
+    Args args;
+    int rc = parse_command(argc, argv, kKeyIv, 2, args);
+    if (rc >= 0) return rc;
+    Direction dir;
+    if (!parse_direction(args, dir)) {
+        args.wipe_value("--key");
+        return kExitError;
+    }
+    std::vector<uint8_t> key, iv;
+    bool have_iv;
+    if (!key_and_iv(args, true, key, iv, have_iv)) return kExitError;
+
+    Stream s;
+    int st = Tavel_G28147_1989_gamma_clear(&s.ctx.gamma);
+    if (st == 0)
+        st = Tavel_G28147_1989_gamma_init(&s.ctx.gamma, &s.sbox, &s.rng, key.data(),
+                                          have_iv ? iv.data() : nullptr);
+    wipe(key);
+    if (st != 0) return library_error("Tavel_G28147_1989_gamma_init", st);
+    // The gamma is XORed in both directions: encryption and decryption are one operation.
+    rc = stream_stdin(false, [&](uint8_t *buf, int32_t n) {
+        int r = Tavel_G28147_1989_gamma_crypt(&s.ctx.gamma, buf, buf, n);
+        if (r != 0) library_error("Tavel_G28147_1989_gamma_crypt", r);
+        return r;
+    });
+    Tavel_G28147_1989_gamma_clear(&s.ctx.gamma);
+    return rc;
+}
+
+int cmd_cfb(int argc, char **argv) {
+    Args args;
+    int rc = parse_command(argc, argv, kKeyIv, 2, args);
+    if (rc >= 0) return rc;
+    Direction dir;
+    if (!parse_direction(args, dir)) {
+        args.wipe_value("--key");
+        return kExitError;
+    }
+    std::vector<uint8_t> key, iv;
+    bool have_iv;
+    if (!key_and_iv(args, true, key, iv, have_iv)) return kExitError;
+
+    Stream s;
+    int st = Tavel_G28147_1989_gamma_ofb_clear(&s.ctx.ofb);
+    if (st == 0)
+        st = Tavel_G28147_1989_gamma_ofb_init(&s.ctx.ofb, &s.sbox, &s.rng, key.data(),
+                                              have_iv ? iv.data() : nullptr);
+    wipe(key);
+    if (st != 0) return library_error("Tavel_G28147_1989_gamma_ofb_init", st);
+    rc = stream_stdin(false, [&](uint8_t *buf, int32_t n) {
+        int r = dir == Direction::kEncrypt
+                    ? Tavel_G28147_1989_gamma_ofb_encrypt(&s.ctx.ofb, buf, buf, n)
+                    : Tavel_G28147_1989_gamma_ofb_decrypt(&s.ctx.ofb, buf, buf, n);
+        if (r != 0) library_error("gamma with feedback", r);
+        return r;
+    });
+    Tavel_G28147_1989_gamma_ofb_clear(&s.ctx.ofb);
+    return rc;
+}
+
+int cmd_mac(int argc, char **argv) {
+    Args args;
+    int rc = parse_command(argc, argv, kKeyIv, 2, args);
+    if (rc >= 0) return rc;
+    if (args.positional.size() > 1) {
+        args.wipe_value("--key");
+        return error("expects at most one FILE (see 'tavel mac --help')");
+    }
+    std::vector<uint8_t> key, iv;
+    bool have_iv;
+    if (!key_and_iv(args, true, key, iv, have_iv)) return kExitError;
+
+    Input in;
+    if (!in.open(args.positional.empty() ? "-" : args.positional[0])) {
+        wipe(key);
+        return kExitError;
+    }
+    Stream s;
+    int st = Tavel_G28147_1989_mac_clear(&s.ctx.mac);
+    if (st == 0)
+        st = Tavel_G28147_1989_mac_init(&s.ctx.mac, &s.sbox, &s.rng, key.data(),
+                                        have_iv ? iv.data() : nullptr);
+    wipe(key);
+    if (st != 0) return library_error("Tavel_G28147_1989_mac_init", st);
+
+    std::vector<uint8_t> buf(kChunk);
+    Progress progress(in.name, in.size);
+    rc = kExitOk;
+    for (;;) {
+        long long n = in.read(buf.data(), buf.size());
+        if (n < 0) {
+            rc = kExitError;
+            break;
+        }
+        if (n > 0) {
+            st = Tavel_G28147_1989_mac_update(&s.ctx.mac, buf.data(), static_cast<int32_t>(n));
+            if (st != 0) {
+                rc = library_error("Tavel_G28147_1989_mac_update", st);
+                break;
+            }
+            progress.advance(static_cast<size_t>(n));
+        }
+        if (static_cast<size_t>(n) < buf.size()) break;
+    }
+    progress.done();
+    in.close();
+    wipe(buf);
+    uint8_t mac[8] = {0};
+    if (rc == kExitOk) {
+        st = Tavel_G28147_1989_mac_final(&s.ctx.mac, mac);
+        if (st != 0) rc = library_error("Tavel_G28147_1989_mac_final", st);
+    }
+    Tavel_G28147_1989_mac_clear(&s.ctx.mac);
+    if (rc != kExitOk) return rc;
+    std::string line = to_hex(mac, sizeof mac) + "\n";
+    if (!write_out(line.data(), line.size()) || !finish_out()) return kExitError;
+    return kExitOk;
+}
+
+}  // namespace cli

@@ -1,0 +1,310 @@
+// Key files: parsing, formatting and creation with private permissions.
+#include "keyfile.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cli.hpp"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <sys/stat.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace cli {
+namespace {
+
+const AlgInfo kAlgs[] = {
+    {Alg::kGost94_512, "gost94-512", 64, 64},
+    {Alg::kGost94_1024, "gost94-1024", 128, 128},
+    {Alg::kGost2001, "gost2001", 32, 64},
+};
+
+constexpr long kMaxKeyFile = 64 * 1024;
+
+// Reads the whole file into text (at most kMaxKeyFile bytes).
+bool read_small_file(const std::string &path, std::string &text, unsigned *mode) {
+    std::FILE *fp = std::fopen(path.c_str(), "rb");
+    if (!fp) {
+        error("%s: cannot open: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+#ifndef _WIN32
+    struct stat st;
+    if (mode && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode))
+        *mode = static_cast<unsigned>(st.st_mode & 0777);
+#endif
+    text.assign(static_cast<size_t>(kMaxKeyFile) + 1, '\0');
+    size_t n = std::fread(&text[0], 1, text.size(), fp);
+    bool bad = std::ferror(fp) != 0;
+    std::fclose(fp);
+    if (bad) {
+        wipe(text);
+        error("%s: read error", path.c_str());
+        return false;
+    }
+    if (n > static_cast<size_t>(kMaxKeyFile)) {
+        wipe(text);
+        error("%s: not a tavel key file (larger than %ld bytes)", path.c_str(), kMaxKeyFile);
+        return false;
+    }
+    text.resize(n);
+    return true;
+}
+
+std::string trim(const std::string &s) {
+    size_t b = s.find_first_not_of(" \t");
+    if (b == std::string::npos) return std::string();
+    size_t e = s.find_last_not_of(" \t\r");
+    return s.substr(b, e - b + 1);
+}
+
+}  // namespace
+
+const AlgInfo *find_alg(const std::string &name) {
+    for (const AlgInfo &a : kAlgs)
+        if (name == a.name) return &a;
+    return nullptr;
+}
+
+const AlgInfo &alg_info(Alg alg) {
+    for (const AlgInfo &a : kAlgs)
+        if (a.alg == alg) return a;
+    return kAlgs[0];
+}
+
+KeyFile::~KeyFile() {
+    wipe(secret);
+    wipe(pub);
+}
+
+bool KeyFile::load(const std::string &path, bool need_secret) {
+    std::string text;
+    unsigned mode = 0;
+    if (!read_small_file(path, text, &mode)) return false;
+
+    bool ok = true;
+    bool seen_header = false, secret_file = false;
+    bool have_alg = false, have_secret = false, have_pub = false;
+    std::string why;
+    size_t line_no = 0, pos = 0;
+    std::string line, field, value;
+    while (ok && pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        size_t end = nl == std::string::npos ? text.size() : nl;
+        wipe(line);
+        line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++line_no;
+        std::string t = trim(line);
+        if (t.empty() || t[0] == '#') {
+            wipe(t);
+            continue;
+        }
+        size_t colon = t.find(':');
+        if (colon == std::string::npos) {
+            why = seen_header ? "expected 'field: value'"
+                              : "not a tavel key file (the first line must be "
+                                "'tavel-key-file: 1' or 'tavel-public-key-file: 1')";
+            ok = false;
+            wipe(t);
+            break;
+        }
+        field = trim(t.substr(0, colon));
+        wipe(value);
+        value = trim(t.substr(colon + 1));
+        wipe(t);
+        if (!seen_header) {
+            if ((field == "tavel-key-file" || field == "tavel-public-key-file") && value == "1") {
+                seen_header = true;
+                secret_file = field == "tavel-key-file";
+                continue;
+            }
+            why = "not a tavel key file (the first line must be 'tavel-key-file: 1' or "
+                  "'tavel-public-key-file: 1')";
+            ok = false;
+            break;
+        }
+        if (field == "algorithm") {
+            if (have_alg) { why = "'algorithm' given twice"; ok = false; break; }
+            alg = find_alg(value);
+            if (!alg) { why = "unknown algorithm '" + value + "'"; ok = false; break; }
+            have_alg = true;
+        } else if (field == "secret") {
+            if (!secret_file) { why = "a public key file holds no secret"; ok = false; break; }
+            if (have_secret) { why = "'secret' given twice"; ok = false; break; }
+            if (!from_hex(value, secret) || secret.size() != 32) {
+                why = "the secret must be 64 hex digits";
+                ok = false;
+                break;
+            }
+            have_secret = true;
+        } else if (field == "public") {
+            if (have_pub) { why = "'public' given twice"; ok = false; break; }
+            if (!from_hex(value, pub)) { why = "the public key is not hex"; ok = false; break; }
+            have_pub = true;
+        } else {
+            why = "unknown field '" + field + "'";
+            ok = false;
+            break;
+        }
+    }
+    wipe(line);
+    wipe(value);
+    wipe(text);
+    if (!ok) {
+        wipe(secret);
+        error("%s: line %zu: %s", path.c_str(), line_no, why.c_str());
+        return false;
+    }
+    const char *missing = !seen_header ? "the header line 'tavel-key-file: 1'"
+                          : !have_alg  ? "the 'algorithm' line"
+                          : !have_pub  ? "the 'public' line"
+                          : (secret_file && !have_secret) ? "the 'secret' line"
+                                                          : nullptr;
+    if (missing) {
+        wipe(secret);
+        error("%s: not a valid tavel key file: %s is missing", path.c_str(), missing);
+        return false;
+    }
+    if (pub.size() != alg->public_len) {
+        wipe(secret);
+        error("%s: the %s public key must be %zu bytes (%zu hex digits), got %zu bytes",
+              path.c_str(), alg->name, alg->public_len, 2 * alg->public_len, pub.size());
+        return false;
+    }
+    if (secret_file && (mode & 077) != 0)
+        warning("%s holds a secret key and is accessible by other users (mode %03o); "
+                "it should be 0600",
+                path.c_str(), mode);
+    if (need_secret && !secret_file) {
+        error("%s: a public key file: this command needs the key file with the secret key",
+              path.c_str());
+        return false;
+    }
+    return true;
+}
+
+std::string KeyFile::text(bool with_secret) const {
+    std::string t;
+    if (with_secret) {
+        t += "# tavel key file: holds a secret key, keep it private\n";
+        t += "tavel-key-file: 1\n";
+    } else {
+        t += "# tavel public key file\n";
+        t += "tavel-public-key-file: 1\n";
+    }
+    t += "algorithm: ";
+    t += alg->name;
+    t += "\n";
+    if (with_secret) {
+        t += "secret: ";
+        t += to_hex(secret.data(), secret.size());
+        t += "\n";
+    }
+    t += "public: ";
+    t += to_hex(pub.data(), pub.size());
+    t += "\n";
+    return t;
+}
+
+namespace {
+
+#ifdef _WIN32
+int create_exclusive(const char *path, bool) {
+    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+bool write_all(int fd, const char *p, size_t n) {
+    while (n > 0) {
+        int w = _write(fd, p, n > 65536 ? 65536u : static_cast<unsigned>(n));
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+int close_fd(int fd) { return _close(fd); }
+int remove_file(const char *path) { return _unlink(path); }
+int replace_file(const char *from, const char *to) {
+    // rename does not replace an existing file on Windows.
+    if (_unlink(to) != 0 && errno != ENOENT) return -1;
+    return std::rename(from, to);
+}
+#else
+int create_exclusive(const char *path, bool secret) {
+    mode_t mode = secret ? 0600 : 0644;
+    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
+    // The mode is settled before the first byte is written.
+    if (fd >= 0 && secret && fchmod(fd, 0600) != 0) {
+        ::close(fd);
+        ::unlink(path);
+        return -1;
+    }
+    return fd;
+}
+bool write_all(int fd, const char *p, size_t n) {
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return false;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return true;
+}
+int close_fd(int fd) { return ::close(fd); }
+int remove_file(const char *path) { return ::unlink(path); }
+int replace_file(const char *from, const char *to) { return std::rename(from, to); }
+#endif
+
+bool write_fresh(const std::string &path, const std::string &text, bool secret) {
+    int fd = create_exclusive(path.c_str(), secret);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            error("%s already exists (use --force to replace it)", path.c_str());
+        else
+            error("%s: cannot create: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = write_all(fd, text.data(), text.size());
+    int e = errno;
+    if (close_fd(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (!ok) {
+        remove_file(path.c_str());
+        error("%s: write error: %s", path.c_str(), std::strerror(e));
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool write_new_file(const std::string &path, const std::string &text, bool secret, bool force) {
+    if (path.empty()) {
+        error("the output file name is empty");
+        return false;
+    }
+    if (!force) return write_fresh(path, text, secret);
+    // Replace through a new file beside the target, so that the target never
+    // holds a partial key and the new file has its mode from the start.
+    std::string tmp = path + ".tavel-new";
+    remove_file(tmp.c_str());
+    if (!write_fresh(tmp, text, secret)) return false;
+    if (replace_file(tmp.c_str(), path.c_str()) != 0) {
+        int e = errno;
+        remove_file(tmp.c_str());
+        error("%s: cannot replace: %s", path.c_str(), std::strerror(e));
+        return false;
+    }
+    return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,228 @@
+// tavel: command-line access to the tavel library (GOST 28147-89,
+// GOST R 34.11-94, GOST R 34.10-94 and GOST R 34.10-2001).
+#include <cstring>
+#include <string>
+
+#include "cli.hpp"
+
+#ifndef TAVEL_TOOL_VERSION
+#define TAVEL_TOOL_VERSION "unknown"
+#endif
+
+namespace cli {
+namespace {
+
+const char kMainHelp[] =
+    "Usage: tavel COMMAND [OPTIONS] [ARGUMENTS]\n"
+    "       tavel COMMAND --help\n"
+    "       tavel --help | --version\n"
+    "\n"
+    "GOST 28147-89, GOST R 34.11-94, GOST R 34.10-94 and GOST R 34.10-2001\n"
+    "from the command line, through the tavel library.\n"
+    "\n"
+    "Commands:\n";
+
+const char kMainFooter[] =
+    "\n"
+    "Keys, initial values and signatures are hexadecimal strings (upper or lower\n"
+    "case). Data goes from standard input to standard output unless a FILE is named.\n"
+    "Exit status: 0 success, 1 a check failed (verify, --check, selftest),\n"
+    "2 an error (usage, bad input, unreadable file, library error).\n";
+
+const Command kCommands[] = {
+    {"rand", "print N random bytes as hex",
+     "Usage: tavel rand N\n"
+     "\n"
+     "Prints N bytes (0 <= N <= 2147483647) from a fresh random generator as one\n"
+     "line of hex. The generator seeds itself from the processor's time-stamp\n"
+     "counter, the clock and the operating system's random source.\n",
+     cmd_rand},
+    {"ecb", "GOST 28147-89 simple replacement (electronic code book)",
+     "Usage: tavel ecb encrypt|decrypt --key HEX\n"
+     "\n"
+     "Encrypts or decrypts standard input to standard output in simple replacement\n"
+     "mode. The input must be a whole number of 8-byte blocks.\n"
+     "\n"
+     "Options:\n"
+     "  --key HEX   the 256-bit key: 64 hex digits (eight big-endian 32-bit words)\n",
+     cmd_ecb},
+    {"gamma", "GOST 28147-89 gamma (counter) mode",
+     "Usage: tavel gamma encrypt|decrypt --key HEX [--iv HEX]\n"
+     "\n"
+     "Encrypts or decrypts standard input to standard output in gamma mode. Any\n"
+     "length; the data is streamed. Encryption and decryption are the same operation.\n"
+     "\n"
+     "Options:\n"
+     "  --key HEX   the 256-bit key: 64 hex digits\n"
+     "  --iv HEX    the 64-bit initial value: 16 hex digits (default: zero)\n",
+     cmd_gamma},
+    {"cfb", "GOST 28147-89 gamma with feedback (cipher feedback) mode",
+     "Usage: tavel cfb encrypt|decrypt --key HEX [--iv HEX]\n"
+     "\n"
+     "Encrypts or decrypts standard input to standard output in gamma mode with\n"
+     "feedback. Any length; the data is streamed.\n"
+     "\n"
+     "Options:\n"
+     "  --key HEX   the 256-bit key: 64 hex digits\n"
+     "  --iv HEX    the 64-bit initial value: 16 hex digits (default: zero)\n",
+     cmd_cfb},
+    {"mac", "GOST 28147-89 MAC (imitovstavka) of data",
+     "Usage: tavel mac --key HEX [--iv HEX] [FILE]\n"
+     "\n"
+     "Prints the 64-bit MAC of FILE (standard input when FILE is absent or \"-\")\n"
+     "as 16 hex digits.\n"
+     "\n"
+     "Options:\n"
+     "  --key HEX   the 256-bit key: 64 hex digits\n"
+     "  --iv HEX    the 64-bit initial value: 16 hex digits (default: zero)\n",
+     cmd_mac},
+    {"mac-file", "MAC of files under the library's built-in key",
+     "Usage: tavel mac-file FILE...\n"
+     "       tavel mac-file --check LIST\n"
+     "\n"
+     "Prints one line \"MAC  NAME\" per file: its MAC under the key and initial\n"
+     "value built into the library (Tavel_G28147_1989_mac_file_const). With\n"
+     "--check, reads such lines from LIST (\"-\" for standard input) and prints\n"
+     "\"NAME: OK\" or \"NAME: FAILED\" for each; the exit status is 1 if any failed.\n"
+     "\n"
+     "Options:\n"
+     "  --check LIST   verify the MACs listed in LIST\n",
+     cmd_mac_file},
+    {"hash", "GOST R 34.11-94 hash of files",
+     "Usage: tavel hash [--sbox test] [FILE...]\n"
+     "       tavel hash [--sbox test] --check LIST\n"
+     "\n"
+     "Prints one line \"HASH  NAME\" per file (standard input when no FILE is given\n"
+     "or FILE is \"-\"): 64 hex digits, the 32 bytes in the order the library's\n"
+     "final writes them. With --check, reads such lines from LIST (\"-\" for\n"
+     "standard input) and prints \"NAME: OK\" or \"NAME: FAILED\" for each; the exit\n"
+     "status is 1 if any failed.\n"
+     "\n"
+     "Options:\n"
+     "  --sbox test    substitution box: the test parameter set (the only one, default)\n"
+     "  --check LIST   verify the hashes listed in LIST\n",
+     cmd_hash},
+    {"keygen", "generate a signature key pair",
+     "Usage: tavel keygen --alg gost94-512|gost94-1024|gost2001 --out KEYFILE\n"
+     "                    [--force] [--show-secret]\n"
+     "\n"
+     "Generates a secret and public key with the built-in parameters of the\n"
+     "algorithm and writes both to KEYFILE (permissions 0600 on POSIX systems).\n"
+     "Prints the public key file to standard output.\n"
+     "\n"
+     "Options:\n"
+     "  --alg NAME      gost94-512, gost94-1024 (GOST R 34.10-94) or gost2001\n"
+     "                  (GOST R 34.10-2001)\n"
+     "  --out KEYFILE   the key file to create; an existing file is not replaced\n"
+     "  --force         replace an existing KEYFILE\n"
+     "  --show-secret   also print the secret key to standard output\n",
+     cmd_keygen},
+    {"pubkey", "print the public key of a key file",
+     "Usage: tavel pubkey [--hex] [--out PUBFILE [--force]] [--show-secret] KEYFILE\n"
+     "\n"
+     "Prints the public key file of KEYFILE (a key file or a public key file).\n"
+     "\n"
+     "Options:\n"
+     "  --hex           print only the public key as hex (the form dh --peer takes)\n"
+     "  --out PUBFILE   write the public key file to PUBFILE instead of printing it\n"
+     "  --force         replace an existing PUBFILE\n"
+     "  --show-secret   also print the secret key line of KEYFILE\n",
+     cmd_pubkey},
+    {"sign", "sign data with a secret key",
+     "Usage: tavel sign --key KEYFILE [FILE]\n"
+     "\n"
+     "Hashes FILE (standard input when absent or \"-\") with GOST R 34.11-94 (test\n"
+     "parameters, zero start vector), signs the 32 hash bytes as final writes them\n"
+     "and prints the signature r || s as 128 hex digits.\n"
+     "\n"
+     "Options:\n"
+     "  --key KEYFILE   the key file made by keygen\n",
+     cmd_sign},
+    {"verify", "verify a signature with a public key",
+     "Usage: tavel verify --pub PUBFILE --sig HEX [FILE]\n"
+     "\n"
+     "Hashes FILE (standard input when absent or \"-\") as sign does and checks the\n"
+     "signature. Prints OK (exit status 0), or the name of the library's status\n"
+     "code for a rejected signature, such as TAVEL_SIG_MISMATCH (exit status 1).\n"
+     "\n"
+     "Options:\n"
+     "  --pub PUBFILE   a public key file (or a key file; only its public key is used)\n"
+     "  --sig HEX       the signature: 128 hex digits, r then s\n",
+     cmd_verify},
+    {"dh", "agree a shared value with a peer's public key",
+     "Usage: tavel dh --key KEYFILE --peer HEX\n"
+     "\n"
+     "Computes the Diffie-Hellman shared value of the secret key in KEYFILE and the\n"
+     "peer's public key, and prints it as hex. gost94-*: peer^x mod p in the group\n"
+     "of the key's parameters (p_len bytes). gost2001: the point d*Q of the curve,\n"
+     "x || y (64 bytes).\n"
+     "\n"
+     "Options:\n"
+     "  --key KEYFILE   the key file made by keygen\n"
+     "  --peer HEX      the peer's public key as 'tavel pubkey --hex' prints it\n",
+     cmd_dh},
+    {"selftest", "run the library's known-answer self tests",
+     "Usage: tavel selftest\n"
+     "\n"
+     "Runs the cipher self test (Tavel_TestCryptoFunctions_) and the hash,\n"
+     "signature and key agreement self test for the 512-bit and the 1024-bit\n"
+     "parameter sets (Tavel_TestSignFunctions_), a line each. The exit status is 1\n"
+     "if any of them fails.\n",
+     cmd_selftest},
+};
+
+int print_main_help(std::FILE *out) {
+    std::fputs(kMainHelp, out);
+    for (const Command &c : kCommands) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    std::fputs(kMainFooter, out);
+    return kExitOk;
+}
+
+}  // namespace
+
+const Command *find_command(const std::string &name) {
+    for (const Command &c : kCommands)
+        if (name == c.name) return &c;
+    return nullptr;
+}
+
+int print_help(const char *command) {
+    const Command *c = find_command(command);
+    if (!c) return kExitError;
+    std::fputs(c->help, stdout);
+    return finish_out() ? kExitOk : kExitError;
+}
+
+}  // namespace cli
+
+int main(int argc, char **argv) {
+    using namespace cli;
+    set_binary_stdio();
+    if (argc < 2) {
+        print_main_help(stderr);
+        return kExitError;
+    }
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        if (first == "help" && argc > 2) {
+            if (!find_command(argv[2])) return error("unknown command '%s'", argv[2]);
+            return print_help(argv[2]);
+        }
+        print_main_help(stdout);
+        return finish_out() ? kExitOk : kExitError;
+    }
+    if (first == "--version" || first == "-V") {
+        std::printf("tavel %s\n", TAVEL_TOOL_VERSION);
+        return finish_out() ? kExitOk : kExitError;
+    }
+    const Command *c = find_command(first);
+    if (!c) {
+        if (!first.empty() && first[0] == '-')
+            return error("unknown option '%s' (see 'tavel --help')", first.c_str());
+        return error("unknown command '%s' (see 'tavel --help')", first.c_str());
+    }
+    set_command(c->name);
+    int status = c->run(argc - 1, argv + 1);
+    std::fflush(stdout);
+    return status;
+}
