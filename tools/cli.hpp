@@ -10,6 +10,14 @@
 
 #include "tavel.h"
 
+#if defined(__MINGW32__)
+#define CLI_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#elif defined(__GNUC__)
+#define CLI_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#else
+#define CLI_PRINTF(f, a)
+#endif
+
 namespace cli {
 
 // Exit statuses of every command.
@@ -21,17 +29,9 @@ constexpr int kExitError = 2;    // usage error, bad input, I/O error, library e
 // The command being run, for the "tavel CMD: ..." prefix of messages.
 void set_command(const char *name);
 // Prints one line "tavel[ CMD]: message" on stderr; returns kExitError.
-int error(const char *fmt, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+int error(const char *fmt, ...) CLI_PRINTF(1, 2);
 // A warning line on stderr ("tavel CMD: warning: ...").
-void warning(const char *fmt, ...)
-#if defined(__GNUC__)
-    __attribute__((format(printf, 1, 2)))
-#endif
-    ;
+void warning(const char *fmt, ...) CLI_PRINTF(1, 2);
 
 // Name and meaning of a library status code ("TAVEL_SIG_MISMATCH").
 const char *status_name(int status);

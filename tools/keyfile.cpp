@@ -39,6 +39,8 @@ bool read_small_file(const std::string &path, std::string &text, unsigned *mode)
     struct stat st;
     if (mode && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode))
         *mode = static_cast<unsigned>(st.st_mode & 0777);
+#else
+    if (mode) *mode = 0;  // no POSIX permissions to check
 #endif
     text.assign(static_cast<size_t>(kMaxKeyFile) + 1, '\0');
     size_t n = std::fread(&text[0], 1, text.size(), fp);
