@@ -17,17 +17,48 @@ std::size_t words(const LDH_PKA_ctx *ctx) noexcept {
 }
 
 // A peer's value whose residue is 0, 1 or p - 1 forces the shared value to
-// 0 or 1, or to +-1 whatever the exponent's parity: refused. peer_mont is
-// the value in Montgomery form.
-bool peer_usable(const uint32_t *peer_mont, const uint32_t *p, int n) noexcept {
-    uint32_t c[bn::kMaxWords], pm1[bn::kMaxWords];
-    for (int i = 0; i < n; ++i) c[i] = peer_mont[i], pm1[i] = p[i];
-    bn::LMontMul(c, bn::one_of(n), p, n);  // the residue itself
+// 0 or 1, or to +-1 whatever the exponent: refused. residue is the value
+// reduced modulo p.
+bool peer_usable(const uint32_t *residue, const uint32_t *p, int n) noexcept {
+    uint32_t pm1[bn::kMaxWords];
+    for (int i = 0; i < n; ++i) pm1[i] = p[i];
     bn::LSub(n, pm1, bn::one_of(n));
     uint32_t top = 0;
-    for (int i = 0; i < n - 1; ++i) top |= c[i];
-    const bool zero_or_one = top == 0 && c[n - 1] <= 1;
-    return !zero_or_one && bn::LCmp(n, c, pm1) != 0;
+    for (int i = 0; i < n - 1; ++i) top |= residue[i];
+    const bool zero_or_one = top == 0 && residue[n - 1] <= 1;
+    return !zero_or_one && bn::LCmp(n, residue, pm1) != 0;
+}
+
+// The words of p below its leading zero words.
+int significant_words(const uint32_t *p, int n) noexcept {
+    int lead = 0;
+    while (lead < n - 1 && p[lead] == 0) ++lead;
+    return n - lead;
+}
+
+// dst = base^x mod p over n words, for a p whose m significant words are
+// fewer than n (the wide built-in group: 1024 bits in 64 words); base is plain
+// and below p, x has n words. The result is a canonical number, so the work
+// may run over p's own m words: x is taken in m-word pieces from the top, and
+// acc := acc^(2^(32m)) * base^piece, each piece an m-word exponentiation.
+void power_short(uint32_t *dst, const uint32_t *base, const uint32_t *x, const uint32_t *p,
+                 int n, int m) noexcept {
+    const uint32_t *pm = p + (n - m);  // still followed by p's constant word
+    uint32_t b[bn::kMaxWords], acc[bn::kMaxWords], t[bn::kMaxWords], e[bn::kMaxWords] = {};
+    scoped_wipe guard(b, acc, t, e);
+    bn::LToMont(b, base + (n - m), pm, m);
+    int pos = n % m == 0 ? m : n % m;  // the top piece may be shorter
+    for (int i = 0; i < pos; ++i) e[m - pos + i] = x[i];
+    bn::LPower(b, e, acc, 0, pm, m);
+    for (; pos < n; pos += m) {
+        for (int i = 0; i < 32 * m; ++i) bn::LMontSqr(acc, pm, m);
+        for (int i = 0; i < m; ++i) e[i] = x[pos + i];
+        bn::LPower(b, e, t, 0, pm, m);
+        bn::LMontMul(acc, t, pm, m);
+    }
+    bn::LMontMul(acc, bn::one_of(m), pm, m);
+    for (int i = 0; i < n - m; ++i) dst[i] = 0;
+    for (int i = 0; i < m; ++i) dst[n - m + i] = acc[i];
 }
 
 }  // namespace
@@ -99,8 +130,17 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_public_key(LDH_PKA_ctx *ctx) {
     if ((ctx->flags & kPublic) != 0) return TAVEL_KEY_PRESENT;
     if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
     if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
-    bn::LPower(ctx->g_mont, ctx->secret_key, ctx->public_key, 0, ctx->p,
-               static_cast<int>(words(ctx)));
+    const int n = static_cast<int>(words(ctx));
+    const int m = significant_words(ctx->p, n);
+    if (m == n) {
+        bn::LPower(ctx->g_mont, ctx->secret_key, ctx->public_key, 0, ctx->p, n);  // y*R mod p
+    } else {
+        uint32_t g[bn::kMaxWords];
+        for (int i = 0; i < n; ++i) g[i] = ctx->g_mont[i];
+        bn::LMontMul(g, bn::one_of(n), ctx->p, n);  // g mod p
+        power_short(ctx->public_key, g, ctx->secret_key, ctx->p, n, m);
+        bn::LToMont(ctx->public_key, ctx->public_key, ctx->p, n);
+    }
     ctx->flags |= kPublic;
     return TAVEL_OK;
 }
@@ -168,12 +208,18 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_mutual_key(LDH_PKA_ctx *ctx, const vo
     if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
     if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
     const int n = static_cast<int>(words(ctx));
-    uint32_t t[bn::kMaxWords];
-    scoped_wipe guard(t);
+    uint32_t t[bn::kMaxWords], c[bn::kMaxWords];
+    scoped_wipe guard(t, c);
     load_be_words(t, peer, words(ctx));
     bn::LToMont(t, t, ctx->p, n);  // reduces a value at or above p on the way
-    if (!peer_usable(t, ctx->p, n)) return TAVEL_BAD_PARAMETER;
-    bn::LPower(t, ctx->secret_key, t, 1, ctx->p, n);  // peer^x mod p
+    for (int i = 0; i < n; ++i) c[i] = t[i];
+    bn::LMontMul(c, bn::one_of(n), ctx->p, n);  // the residue
+    if (!peer_usable(c, ctx->p, n)) return TAVEL_BAD_PARAMETER;
+    const int m = significant_words(ctx->p, n);
+    if (m == n)
+        bn::LPower(t, ctx->secret_key, t, 1, ctx->p, n);  // peer^x mod p
+    else
+        power_short(t, c, ctx->secret_key, ctx->p, n, m);
     store_be_words(key_out, t, words(ctx));
     return TAVEL_OK;
 }

@@ -445,6 +445,67 @@ TEST(DhPka, GeneratedPairsAgree) {
     }
 }
 
+// Custom groups whose p is much shorter than p_len (as in the wide built-in
+// group): the public value, the held Montgomery form y*2^(8 p_len) mod p and
+// the shared value, computed with Python big integers. x and the peer value
+// are the last p_len bytes of eight copies of a 32-byte pattern; g may be
+// at or above p.
+struct ShortCase {
+    int32_t p_len;
+    const char *p, *g, *x_pattern, *y, *k, *y_mont;
+};
+const ShortCase kShortCases[] = {
+    {12, "1fffffffffffffff", "3", "3f202c4dc11e94b4b9a048655c38014e20f619832e846e2042e2b6b0cd087e8e",
+     "1030af0d2aa0cf31",
+     "c97cfe956f8cd7f",
+     "1506798c0c2bc34a"},
+    {256, "7fffffffffffffffffffffffffffffff", "5", "4572d2990feac6b18f2e09569049383768eb6ea3e31815a761916b92262cc667",
+     "58dd6ff835ba8fe7d10a88199b7fc83c",
+     "7982c93635dc1076fcb661c02aa8fc96",
+     "6ff835ba8fe7d10a88199b7fc83cb1ba"},
+    {256, "1ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff", "7", "19b76fd0638d9402bee3135985a528f2c21713c05499df74d0a8a9f98fb272ec",
+     "16acc1b251cad87497e2b1017fc0e35d476eeb85c9f01c736b4b3242cdff9233e8e1b6c0f32ce254ecd18f6a5442a317baa8a374160ad21cbae17b1c2a4507a1f0f",
+     "1dc8401874a55172ff20aa1e7e59d545477c7167393329f496a9ee67fce1c32f66beff269518a961648ee9682dabe00f99e05285ce08f2d181ebedc7da5ad89fcb4",
+     "8a0f43e1f6acc1b251cad87497e2b1017fc0e35d476eeb85c9f01c736b4b3242cdff9233e8e1b6c0f32ce254ecd18f6a5442a317baa8a374160ad21cbae17b1c2a"},
+    {16, "1ffffffffffffffffffffff", "20000000000000000000004", "9e0f7e32d3c7b7818b166a240b55899ac55ba36886cd726358ff4d6e94364b89",
+     "1d0007d0c1e0416e07d2af6",
+     "a1d4465e235dc60a387cd7",
+     "1020b703e957b74001f4307"},
+};
+const char *const kPeerPattern = "2ffc1d06387ef8bb7a34312b6c6c3f691550684508c3ce7ee3889375a18d6fa0";
+
+// A hex number right-aligned in len bytes.
+Bytes num(const std::string &hex, size_t len) {
+    const Bytes v = unhex(std::string(hex.size() % 2, '0') + hex);
+    return cat(zeros(len - v.size()), v);
+}
+Bytes pattern(const char *hex, size_t len) {
+    Bytes rep;
+    for (int i = 0; i < 8; ++i) rep = cat(rep, unhex(hex));
+    return Bytes(rep.end() - static_cast<std::ptrdiff_t>(len), rep.end());
+}
+
+TEST(DhPka, ShortModulusInALongerField) {
+    for (const ShortCase &cs : kShortCases) {
+        const auto n = static_cast<size_t>(cs.p_len);
+        const Bytes p = num(cs.p, n), g = num(cs.g, n), x = pattern(cs.x_pattern, n),
+                    peer = pattern(kPeerPattern, n);
+        Random_ctx rng{};
+        LDH_PKA_ctx c;
+        Tavel_LDH_PKA_clear(&c);
+        ASSERT_EQ(Tavel_LDH_PKA_set_parms(&c, &rng, p.data(), cs.p_len, g.data()), 0);
+        ASSERT_EQ(Tavel_LDH_PKA_set_secret_key(&c, x.data()), 0);
+        ASSERT_EQ(Tavel_LDH_PKA_gen_public_key(&c), 0);
+        EXPECT_EQ(be_words(c.public_key, n / 4), num(cs.y_mont, n)) << cs.p_len;
+        Bytes y(n), k(n);
+        int32_t len;
+        ASSERT_EQ(Tavel_LDH_PKA_get_public_key(&c, y.data(), &len), 0);
+        EXPECT_EQ(y, num(cs.y, n)) << cs.p_len;
+        ASSERT_EQ(Tavel_LDH_PKA_gen_mutual_key(&c, peer.data(), k.data()), 0);
+        EXPECT_EQ(k, num(cs.k, n)) << cs.p_len;
+    }
+}
+
 // A peer value whose residue modulo p is 0, 1 or p - 1 is refused with 17
 // before anything is written; other values at or above p act as their residue.
 TEST(DhPka, PeerValueChecks) {

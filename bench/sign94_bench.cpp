@@ -1,0 +1,149 @@
+// GOST R 34.10-94 signing and verification on both built-in sets, key
+// agreement in the three built-in groups; beside each, OpenSSL doing the
+// same modular work (sign: one exponentiation by a 256-bit k; verify: an
+// inverse mod q and two 256-bit exponentiations; agreement: one exponentiation
+// by a full-length exponent), all in constant-time Montgomery form.
+#include <benchmark/benchmark.h>
+#include <openssl/bn.h>
+
+#include <vector>
+
+#include "tavel.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Signer {
+    Random_ctx rng{};
+    LR34_10_1994_ctx ctx;
+    Bytes p, q, a, y, hash = Bytes(32, 0x5b), sig = Bytes(64);
+    explicit Signer(int32_t p_len) : p(static_cast<size_t>(p_len)), q(32), a(p.size()), y(p.size()) {
+        Tavel_LR34_10_1994_clear(&ctx);
+        Tavel_LR34_10_1994_set_parms(&ctx, &rng, nullptr, p_len, nullptr, 0, nullptr);
+        Tavel_LR34_10_1994_gen_secret_key(&ctx);
+        Tavel_LR34_10_1994_gen_public_key(&ctx);
+        int32_t l1, l2;
+        Tavel_LR34_10_1994_get_parms(&ctx, p.data(), &l1, q.data(), &l2, a.data());
+        Tavel_LR34_10_1994_get_public_key(&ctx, y.data(), &l1);
+        Tavel_LR34_10_1994_sign(&ctx, hash.data(), sig.data());
+    }
+};
+
+void BM_Tavel_Sign94(benchmark::State &st) {
+    Signer s(static_cast<int32_t>(st.range(0)));
+    for (auto _ : st) {
+        Tavel_LR34_10_1994_sign(&s.ctx, s.hash.data(), s.sig.data());
+        benchmark::DoNotOptimize(s.sig.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Tavel_Sign94)->Arg(64)->Arg(128);
+
+void BM_Tavel_Verify94(benchmark::State &st) {
+    Signer s(static_cast<int32_t>(st.range(0)));
+    int ok = 0;
+    for (auto _ : st) {
+        ok |= Tavel_LR34_10_1994_verify(&s.ctx, s.hash.data(), s.sig.data());
+        benchmark::DoNotOptimize(ok);
+    }
+    if (ok != 0) st.SkipWithError("signature did not verify");
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Tavel_Verify94)->Arg(64)->Arg(128);
+
+void BM_Tavel_DH(benchmark::State &st) {
+    const auto p_len = static_cast<int32_t>(st.range(0));
+    Random_ctx rng{};
+    LDH_PKA_ctx a, b;
+    for (LDH_PKA_ctx *c : {&a, &b}) {
+        Tavel_LDH_PKA_clear(c);
+        Tavel_LDH_PKA_set_parms(c, &rng, nullptr, p_len, nullptr);
+        Tavel_LDH_PKA_gen_secret_key(c);
+        Tavel_LDH_PKA_gen_public_key(c);
+    }
+    Bytes peer(static_cast<size_t>(p_len)), key(peer.size());
+    int32_t len;
+    Tavel_LDH_PKA_get_public_key(&b, peer.data(), &len);
+    for (auto _ : st) {
+        Tavel_LDH_PKA_gen_mutual_key(&a, peer.data(), key.data());
+        benchmark::DoNotOptimize(key.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Tavel_DH)->Arg(64)->Arg(128)->Arg(256);
+
+// ---- OpenSSL, the same exponentiations ----
+
+struct Bn {
+    BIGNUM *b;
+    Bn() : b(BN_new()) {}
+    explicit Bn(const Bytes &v) : b(BN_bin2bn(v.data(), static_cast<int>(v.size()), nullptr)) {}
+    ~Bn() { BN_free(b); }
+    Bn(const Bn &) = delete;
+    Bn &operator=(const Bn &) = delete;
+};
+
+void BM_OpenSSL_Sign94Work(benchmark::State &st) {
+    Signer s(static_cast<int32_t>(st.range(0)));
+    BN_CTX *bc = BN_CTX_new();
+    const Bn p(s.p), q(s.q), a(s.a);
+    Bn k, v, r;
+    BN_MONT_CTX *mont = BN_MONT_CTX_new();
+    BN_MONT_CTX_set(mont, p.b, bc);
+    BN_rand_range(k.b, q.b);
+    for (auto _ : st) {
+        BN_mod_exp_mont_consttime(v.b, a.b, k.b, p.b, bc, mont);
+        BN_mod(r.b, v.b, q.b, bc);
+        benchmark::DoNotOptimize(r.b);
+    }
+    BN_MONT_CTX_free(mont);
+    BN_CTX_free(bc);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_OpenSSL_Sign94Work)->Arg(64)->Arg(128);
+
+void BM_OpenSSL_Verify94Work(benchmark::State &st) {
+    Signer s(static_cast<int32_t>(st.range(0)));
+    BN_CTX *bc = BN_CTX_new();
+    const Bn p(s.p), q(s.q), a(s.a), y(s.y), h(s.hash);
+    Bn z1, z2, u1, u2, u, v;
+    BN_MONT_CTX *mont = BN_MONT_CTX_new();
+    BN_MONT_CTX_set(mont, p.b, bc);
+    BN_rand_range(z1.b, q.b);
+    BN_rand_range(z2.b, q.b);
+    for (auto _ : st) {
+        BN_mod_inverse(v.b, h.b, q.b, bc);
+        BN_mod_exp_mont(u1.b, a.b, z1.b, p.b, bc, mont);
+        BN_mod_exp_mont(u2.b, y.b, z2.b, p.b, bc, mont);
+        BN_mod_mul_montgomery(u.b, u1.b, u2.b, mont, bc);
+        benchmark::DoNotOptimize(u.b);
+    }
+    BN_MONT_CTX_free(mont);
+    BN_CTX_free(bc);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_OpenSSL_Verify94Work)->Arg(64)->Arg(128);
+
+// Full-length exponent of p_len bytes modulo the group's p (the 1024-bit p
+// for the wide group, as in gen_mutual_key there).
+void BM_OpenSSL_DHWork(benchmark::State &st) {
+    const auto p_len = static_cast<int32_t>(st.range(0));
+    Signer s(p_len == 64 ? 64 : 128);
+    BN_CTX *bc = BN_CTX_new();
+    const Bn p(s.p), g(s.a);
+    Bn x, k;
+    BN_MONT_CTX *mont = BN_MONT_CTX_new();
+    BN_MONT_CTX_set(mont, p.b, bc);
+    BN_rand(x.b, 8 * p_len, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
+    for (auto _ : st) {
+        BN_mod_exp_mont_consttime(k.b, g.b, x.b, p.b, bc, mont);
+        benchmark::DoNotOptimize(k.b);
+    }
+    BN_MONT_CTX_free(mont);
+    BN_CTX_free(bc);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_OpenSSL_DHWork)->Arg(64)->Arg(128)->Arg(256);
+
+}  // namespace
