@@ -1,0 +1,115 @@
+// The exported curve building blocks and the affine/Jacobian conversions.
+#include <cstring>
+
+#include "curve.hpp"
+#include "../frame/frame.hpp"
+#include "sign2001.hpp"
+
+namespace tavel::sign2001 {
+
+namespace {
+constexpr uint32_t kGostP[9] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x00000431u, 0x883b2b2fu};
+}
+
+bool is_gost_field(const LR34_10_2001_ctx *ctx) noexcept {
+    return std::memcmp(ctx->p, kGostP, sizeof kGostP) == 0;
+}
+
+void LCuToJacobian(const LR34_10_2001_ctx *ctx, LCuPoint *point) noexcept {
+    Fe z = fe_small(1);
+    if ((point->flags & LCU_MONTGOMERY) != 0) {
+        with_field(ctx, [&](const auto &m) { fe_mul(m, z, z, fe_load(ctx->p_r2)); });
+        point->flags = LCU_MONTGOMERY | LCU_Z_ONE;
+    } else {
+        point->flags = LCU_Z_ONE;
+    }
+    fe_store(point->Z, z);
+}
+
+void LCuToAffine(const LR34_10_2001_ctx *ctx, LCuPoint *point) noexcept {
+    const bool came_mont = (point->flags & LCU_MONTGOMERY) != 0;
+    if (!came_mont) Tavel_LIntToMont(ctx, point);
+    with_field(ctx, [&](const auto &m) {
+        JPt P = pt_load(point);
+        to_affine(m, ctx->p, P);
+        pt_store(point, P);
+    });
+    if (came_mont) {
+        point->flags = LCU_MONTGOMERY;
+    } else {
+        Tavel_LMontToInt(ctx, point);
+        point->flags = 0;
+    }
+}
+
+}  // namespace tavel::sign2001
+
+using namespace tavel::sign2001;
+
+extern "C" {
+
+TAVEL_API uint32_t TAVEL_CALL Tavel_LIntToMont(const LR34_10_2001_ctx *ctx, LCuPoint *point) {
+    with_field(ctx, [&](const auto &m) {
+        const Fe r2 = fe_load(ctx->p_r2);
+        JPt P = pt_load(point);
+        fe_mul(m, P.X, P.X, r2);
+        fe_mul(m, P.Y, P.Y, r2);
+        fe_mul(m, P.Z, P.Z, r2);
+        pt_store(point, P);
+    });
+    point->flags |= LCU_MONTGOMERY;
+    return point->flags;
+}
+
+TAVEL_API uint32_t TAVEL_CALL Tavel_LMontToInt(const LR34_10_2001_ctx *ctx, LCuPoint *point) {
+    with_field(ctx, [&](const auto &m) {
+        const Fe one = fe_small(1);
+        JPt P = pt_load(point);
+        fe_mul(m, P.X, P.X, one);
+        fe_mul(m, P.Y, P.Y, one);
+        fe_mul(m, P.Z, P.Z, one);
+        pt_store(point, P);
+    });
+    point->flags &= ~LCU_MONTGOMERY;
+    return point->flags;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LCuDub(const LR34_10_2001_ctx *ctx, LCuPoint *point) {
+    const Curve c(ctx);
+    const bool inf = with_field(ctx, [&](const auto &m) {
+        JPt P = pt_load(point);
+        const bool r = dub(m, c, P);
+        pt_store(point, P);
+        return r;
+    });
+    if (inf) point->flags = LCU_MONTGOMERY;
+    return 0;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LCuAdd(const LR34_10_2001_ctx *ctx, LCuPoint *point,
+                                      const LCuPoint *other) {
+    const Curve c(ctx);
+    const bool inf = with_field(ctx, [&](const auto &m) {
+        JPt P = pt_load(point);
+        const JPt Q = pt_load(other);
+        const bool r = add(m, c, P, Q, z_is_one(m, Q.Z));
+        pt_store(point, P);
+        return r;
+    });
+    if (inf) point->flags = LCU_MONTGOMERY;
+    return 0;
+}
+
+TAVEL_API int TAVEL_CALL Tavel_LCuPower(const LCuPoint *base, const uint32_t *k,
+                                        LCuPoint *result, const LR34_10_2001_ctx *ctx) {
+    const Curve c(ctx);
+    const uint32_t flags = base->flags;
+    JPt R;
+    const bool inf = with_field(ctx, [&](const auto &m) { return power(m, c, pt_load(base), k, R); });
+    pt_store(result, R);
+    result->flags = inf ? LCU_MONTGOMERY : flags;
+    tavel::wipe(&R, sizeof R);
+    return 0;
+}
+
+}  // extern "C"

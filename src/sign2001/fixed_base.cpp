@@ -1,0 +1,398 @@
+// Fixed-base and joint scalar multiplication on the built-in curve
+// (a = 7, p = 2^255 + 0x431, prime order q), in Montgomery form.
+//
+// Only the affine x of the result is used by the callers, so the formulas
+// here are free to differ from the exported building blocks: Jacobian
+// doubling with 1M + 8S, mixed addition with 7M + 4S (Bernstein-Lange).
+#include "fixed_base.hpp"
+
+#include <cstring>
+
+#include "curve.hpp"
+#include "../frame/frame.hpp"
+#include "sign2001.hpp"
+
+namespace tavel::sign2001 {
+
+namespace {
+
+constexpr ModGost kM{};
+
+// The built-in curve's constants in limb form.
+const Fe &mont_r2_p() noexcept {
+    static const Fe v = fe_load(LR34_10_2001_default_parms.p_r2);
+    return v;
+}
+
+inline void add(Fe &r, const Fe &a, const Fe &b) noexcept { fe_add(kM, r, a, b); }
+inline void sub(Fe &r, const Fe &a, const Fe &b) noexcept { fe_sub(kM, r, a, b); }
+inline void mul(Fe &r, const Fe &a, const Fe &b) noexcept { fe_mul(kM, r, a, b); }
+inline void sqr(Fe &r, const Fe &a) noexcept { fe_sqr(kM, r, a); }
+
+// P := 2P. A point with Z = 0 stays at infinity.
+void dbl(JPt &P) noexcept {
+    Fe XX, YY, YYYY, ZZ, S, M, T, t;
+    sqr(XX, P.X);
+    sqr(YY, P.Y);
+    sqr(YYYY, YY);
+    sqr(ZZ, P.Z);
+    add(t, P.X, YY);
+    sqr(S, t);
+    sub(S, S, XX);
+    sub(S, S, YYYY);
+    add(S, S, S);
+    sqr(t, ZZ);  // a * Z^4 with a = 7: 8t - t
+    Fe t8;
+    add(t8, t, t);
+    add(t8, t8, t8);
+    add(t8, t8, t8);
+    sub(t, t8, t);
+    add(M, XX, XX);
+    add(M, M, XX);
+    add(M, M, t);
+    sqr(T, M);
+    sub(T, T, S);
+    sub(T, T, S);
+    Fe Z3;
+    add(Z3, P.Y, P.Z);
+    sqr(Z3, Z3);
+    sub(Z3, Z3, YY);
+    sub(Z3, Z3, ZZ);
+    sub(t, S, T);
+    mul(t, M, t);
+    add(YYYY, YYYY, YYYY);
+    add(YYYY, YYYY, YYYY);
+    add(YYYY, YYYY, YYYY);
+    sub(P.Y, t, YYYY);
+    P.X = T;
+    P.Z = Z3;
+}
+
+// P := P + (x, y) for an affine point, P not at infinity. Returns H, which
+// is zero exactly when the x of both points agree (equal or opposite points,
+// for which the result is not the sum).
+Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
+    Fe Z1Z1, U2, S2, H, HH, I, J, rr, V, t;
+    sqr(Z1Z1, P.Z);
+    mul(U2, x2, Z1Z1);
+    mul(S2, y2, P.Z);
+    mul(S2, S2, Z1Z1);
+    sub(H, U2, P.X);
+    sqr(HH, H);
+    add(I, HH, HH);
+    add(I, I, I);
+    mul(J, H, I);
+    sub(rr, S2, P.Y);
+    add(rr, rr, rr);
+    mul(V, P.X, I);
+    Fe X3;
+    sqr(X3, rr);
+    sub(X3, X3, J);
+    sub(X3, X3, V);
+    sub(X3, X3, V);
+    sub(t, V, X3);
+    mul(t, rr, t);
+    Fe Y1J;
+    mul(Y1J, P.Y, J);
+    add(Y1J, Y1J, Y1J);
+    Fe Z3;
+    add(Z3, P.Z, H);
+    sqr(Z3, Z3);
+    sub(Z3, Z3, Z1Z1);
+    sub(Z3, Z3, HH);
+    sub(P.Y, t, Y1J);
+    P.X = X3;
+    P.Z = Z3;
+    return H;
+}
+
+// P := P + Q, both Jacobian, any points (infinity: Z = 0). Variable time.
+void add_full(JPt &P, const JPt &Q) noexcept {
+    if (fe_is_zero(Q.Z)) return;
+    if (fe_is_zero(P.Z)) {
+        P = Q;
+        return;
+    }
+    Fe Z1Z1, Z2Z2, U1, U2, S1, S2, H, I, J, rr, V, t;
+    sqr(Z1Z1, P.Z);
+    sqr(Z2Z2, Q.Z);
+    mul(U1, P.X, Z2Z2);
+    mul(U2, Q.X, Z1Z1);
+    mul(S1, P.Y, Q.Z);
+    mul(S1, S1, Z2Z2);
+    mul(S2, Q.Y, P.Z);
+    mul(S2, S2, Z1Z1);
+    sub(H, U2, U1);
+    sub(rr, S2, S1);
+    if (fe_is_zero(H)) {
+        if (fe_is_zero(rr)) {
+            dbl(P);
+        } else {
+            P.Z = Fe{};
+        }
+        return;
+    }
+    add(I, H, H);
+    sqr(I, I);
+    mul(J, H, I);
+    add(rr, rr, rr);
+    mul(V, U1, I);
+    Fe X3;
+    sqr(X3, rr);
+    sub(X3, X3, J);
+    sub(X3, X3, V);
+    sub(X3, X3, V);
+    sub(t, V, X3);
+    mul(t, rr, t);
+    mul(S1, S1, J);
+    add(S1, S1, S1);
+    Fe Z3;
+    add(Z3, P.Z, Q.Z);
+    sqr(Z3, Z3);
+    sub(Z3, Z3, Z1Z1);
+    sub(Z3, Z3, Z2Z2);
+    mul(Z3, Z3, H);
+    sub(P.Y, t, S1);
+    P.X = X3;
+    P.Z = Z3;
+}
+
+// P := P + (x, y), any P. Variable time.
+void madd_full(JPt &P, const Fe &x, const Fe &y) noexcept {
+    if (fe_is_zero(P.Z)) {
+        P.X = x;
+        P.Y = y;
+        P.Z = mont_one(kM);
+        return;
+    }
+    const JPt save = P;
+    const Fe H = madd(P, x, y);
+    if (!fe_is_zero(H)) return;
+    JPt Q{x, y, mont_one(kM)};
+    P = save;
+    add_full(P, Q);  // takes the doubling or infinity branch
+}
+
+// Signed digit i (odd, -63..63) of the regular 6-bit recoding of an odd
+// scalar k held in little-endian 32-bit words (nine, the top one for k + q):
+// bits 6i .. 6i+6 with bit 6i forced to one, minus 64; the last digit is the
+// rest, forced odd.
+inline int digit(const uint32_t *kw, int i) noexcept {
+    const int pos = 6 * i;
+    const uint64_t two = kw[pos >> 5] | (static_cast<uint64_t>(kw[(pos >> 5) + 1]) << 32);
+    const uint32_t bits = static_cast<uint32_t>(two >> (pos & 31));
+    if (i == kTableWindows - 1) return static_cast<int>((bits & 63u) | 1u);
+    return static_cast<int>((bits & 127u) | 1u) - 64;
+}
+
+// Little-endian 32-bit words of an interface number, with a zero tenth word.
+inline void to_le_words(uint32_t *le, const uint32_t *w) noexcept {
+    for (int i = 0; i < 8; ++i) le[i] = w[7 - i];
+    le[8] = 0;
+    le[9] = 0;
+}
+
+// Table entry (2j+1)*2^(6i)*P selected in constant time.
+inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+    x = Fe{};
+    y = Fe{};
+    const AffinePt *row = kBaseTable[i];
+    for (uint32_t e = 0; e < static_cast<uint32_t>(kTableEntries); ++e) {
+        const limb m = limb{0} - static_cast<limb>((static_cast<uint32_t>(e ^ j) - 1u) >> 31);
+        for (int l = 0; l < kLimbs; ++l) {
+            x.v[l] |= row[e].x.v[l] & m;
+            y.v[l] |= row[e].y.v[l] & m;
+        }
+    }
+}
+
+const ModRt &mod_q() noexcept {
+    static const ModRt m(LR34_10_2001_default_parms.q);
+    return m;
+}
+
+}  // namespace
+
+bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
+    // x(k*P) = x((q-k)*P): an even k is replaced by the odd q - k.
+    uint32_t kq[8], kw[10];
+    std::memcpy(kq, LR34_10_2001_default_parms.q, sizeof kq);
+    bignum::LSub(8, kq, k);
+    const uint32_t odd = 0u - (k[7] & 1u);
+    for (int i = 0; i < 8; ++i) kq[i] = (k[i] & odd) | (kq[i] & ~odd);
+    to_le_words(kw, kq);
+
+    JPt acc;
+    Fe x, y;
+    limb degenerate = 0;
+    for (int i = 0; i < kTableWindows; ++i) {
+        const int d = digit(kw, i);
+        const uint32_t neg = static_cast<uint32_t>(d) >> 31;
+        const uint32_t mag = static_cast<uint32_t>((d ^ -static_cast<int>(neg)) + static_cast<int>(neg));
+        lookup_ct(i, (mag - 1) >> 1, x, y);
+        fe_cneg(kM, y, y, limb{0} - static_cast<limb>(neg));
+        if (i == 0) {
+            acc.X = x;
+            acc.Y = y;
+            acc.Z = mont_one(kM);
+            continue;
+        }
+        const Fe H = madd(acc, x, y);
+        degenerate |= fe_is_zero(H) ? 1u : 0u;
+    }
+    // x = X / Z^2
+    static constexpr uint32_t e[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x0000042fu};
+    const Fe zi = fe_pow(kM, acc.Z, e);
+    Fe t;
+    sqr(t, zi);
+    mul(t, acc.X, t);
+    mul(t, t, fe_small(1));
+    fe_store(x_out, t);
+    wipe(kq, sizeof kq);
+    wipe(kw, sizeof kw);
+    wipe(&acc, sizeof acc);
+    wipe(&x, sizeof x);
+    wipe(&y, sizeof y);
+    return degenerate == 0;
+}
+
+bool public_key_usable(const LCuPoint *Q) noexcept {
+    const Fe p = modulus_of(kM);
+    const JPt P = pt_load(Q);
+    if (lt_mask(P.X, p) == 0 || lt_mask(P.Y, p) == 0 || lt_mask(P.Z, p) == 0) return false;
+    if (fe_is_zero(P.Z)) return false;
+    // Y^2 = X^3 + a X Z^4 + b Z^6
+    Fe z2, z4, z6, lhs, rhs, t;
+    sqr(z2, P.Z);
+    sqr(z4, z2);
+    mul(z6, z4, z2);
+    sqr(lhs, P.Y);
+    sqr(rhs, P.X);
+    mul(t, fe_load(LR34_10_2001_default_parms.a_mont), z4);
+    add(rhs, rhs, t);
+    mul(rhs, rhs, P.X);
+    mul(t, fe_load(LR34_10_2001_default_parms.b_mont), z6);
+    add(rhs, rhs, t);
+    return fe_equal(lhs, rhs);
+}
+
+bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Qp,
+                       const uint32_t *r) noexcept {
+    // Odd multiples Q, 3Q, ..., 15Q.
+    JPt tab[8];
+    tab[0] = pt_load(Qp);
+    JPt twice = tab[0];
+    dbl(twice);
+    for (int i = 1; i < 8; ++i) {
+        tab[i] = tab[i - 1];
+        add_full(tab[i], twice);
+    }
+    // Width-5 NAF of z2.
+    int8_t naf[258];
+    int top = -1;
+    {
+        uint32_t k[9];
+        for (int i = 0; i < 8; ++i) k[i] = z2[7 - i];
+        k[8] = 0;
+        int pos = 0;
+        auto nonzero = [&] {
+            uint32_t a = 0;
+            for (uint32_t w : k) a |= w;
+            return a != 0;
+        };
+        while (nonzero()) {
+            int d = 0;
+            if ((k[0] & 1u) != 0) {
+                d = static_cast<int>(k[0] & 31u);
+                if (d > 16) d -= 32;
+                // k -= d
+                if (d > 0) {
+                    uint64_t br = static_cast<uint32_t>(d);
+                    for (int i = 0; i < 9 && br != 0; ++i) {
+                        const uint64_t v = static_cast<uint64_t>(k[i]) - br;
+                        k[i] = static_cast<uint32_t>(v);
+                        br = (v >> 63) & 1u;
+                    }
+                } else {
+                    uint64_t c = static_cast<uint32_t>(-d);
+                    for (int i = 0; i < 9 && c != 0; ++i) {
+                        const uint64_t v = static_cast<uint64_t>(k[i]) + c;
+                        k[i] = static_cast<uint32_t>(v);
+                        c = v >> 32;
+                    }
+                }
+            }
+            naf[pos] = static_cast<int8_t>(d);
+            if (d != 0) top = pos;
+            ++pos;
+            for (int i = 0; i < 8; ++i) k[i] = (k[i] >> 1) | (k[i + 1] << 31);
+            k[8] >>= 1;
+        }
+    }
+    JPt acc{};
+    for (int i = top; i >= 0; --i) {
+        if (i != top) dbl(acc);
+        const int d = naf[i];
+        if (d > 0) {
+            add_full(acc, tab[d >> 1]);
+        } else if (d < 0) {
+            JPt n = tab[(-d) >> 1];
+            fe_neg(kM, n.Y, n.Y);
+            add_full(acc, n);
+        }
+    }
+    // z1*P from the table: z1 made odd by adding q.
+    uint32_t kw[10];
+    to_le_words(kw, z1);
+    if ((kw[0] & 1u) == 0) {
+        uint64_t c = 0;
+        const uint32_t *q = LR34_10_2001_default_parms.q;
+        for (int i = 0; i < 8; ++i) {
+            c += static_cast<uint64_t>(kw[i]) + q[7 - i];
+            kw[i] = static_cast<uint32_t>(c);
+            c >>= 32;
+        }
+        kw[8] = static_cast<uint32_t>(c);
+    }
+    for (int i = 0; i < kTableWindows; ++i) {
+        const int d = digit(kw, i);
+        const AffinePt &e = kBaseTable[i][((d < 0 ? -d : d) - 1) >> 1];
+        Fe y = e.y;
+        if (d < 0) fe_neg(kM, y, y);
+        madd_full(acc, e.x, y);
+    }
+    // x == r with x below p < q: X == r * Z^2 in Montgomery form.
+    if (fe_is_zero(acc.Z)) return false;
+    const Fe p = modulus_of(kM);
+    const Fe rv = fe_load(r);
+    if (lt_mask(rv, p) == 0) return false;
+    Fe rm, z2s;
+    mul(rm, rv, mont_r2_p());
+    sqr(z2s, acc.Z);
+    mul(rm, rm, z2s);
+    return fe_equal(rm, acc.X);
+}
+
+void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept {
+    const ModRt &m = mod_q();
+    // e^(q-2) with a fixed 4-bit window, in Montgomery form.
+    Fe pw[16];
+    pw[0] = mont_one(m);
+    fe_mul(m, pw[1], fe_load(e), fe_load(LR34_10_2001_default_parms.q_r2));
+    for (int i = 2; i < 16; ++i) fe_mul(m, pw[i], pw[i - 1], pw[1]);
+    static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
+    uint32_t ex[8];
+    std::memcpy(ex, LR34_10_2001_default_parms.q, sizeof ex);
+    bignum::LSub(8, ex, two);
+    Fe t = pw[0];
+    for (int i = 0; i < 64; ++i) {
+        if (i != 0)
+            for (int s = 0; s < 4; ++s) fe_sqr(m, t, t);
+        const uint32_t nib = (ex[i >> 3] >> (28 - 4 * (i & 7))) & 15u;
+        if (nib != 0) fe_mul(m, t, t, pw[nib]);
+    }
+    fe_mul(m, t, t, fe_small(1));
+    fe_store(v, t);
+}
+
+}  // namespace tavel::sign2001

@@ -1,0 +1,43 @@
+// Fast scalar multiplications of the built-in curve where only the affine x
+// of the result is used: k*P for signing (fixed-base table, constant time)
+// and z1*P + z2*Q for verification (table for P, signed window for Q).
+#pragma once
+
+#include <cstdint>
+
+#include "field256.hpp"
+#include "tavel.h"
+
+namespace tavel::sign2001 {
+
+struct AffinePt {
+    Fe x, y;  // Montgomery form, field of the built-in curve
+};
+
+constexpr int kTableWindow = 6;
+constexpr int kTableWindows = 43;
+constexpr int kTableEntries = 1 << (kTableWindow - 1);
+
+// (2j+1) * 2^(6i) * P, generated from the curve values.
+extern const AffinePt kBaseTable[kTableWindows][kTableEntries];
+
+// x (plain, eight interface words) of k*P for the built-in base point, k in
+// [1, q-1] as eight interface words. Constant time in k. Returns false in the
+// (never observed) case that an addition met equal or opposite points; the
+// caller then takes the general path.
+bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept;
+
+// Whether the affine x of z1*P + z2*Q, reduced modulo q, equals r (all
+// eight-word interface numbers; z1, z2 in [1, q-1]); Q is the context's
+// public key, which must lie on the curve (see public_key_usable).
+bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q,
+                       const uint32_t *r) noexcept;
+
+// Whether a point in Montgomery form has coordinates below p, Z != 0 and
+// lies on the built-in curve.
+bool public_key_usable(const LCuPoint *Q) noexcept;
+
+// v = e^-1 mod q for the built-in q (e in [1, q-1]), in plain form.
+void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept;
+
+}  // namespace tavel::sign2001
