@@ -95,6 +95,9 @@ int main(void) {
 
     memset(&rng, 0, sizeof rng);
     memcpy(sbox.rows, test_rows, sizeof sbox.rows);
+    memset(&public_key, 0, sizeof public_key);
+    memset(hash, 0, sizeof hash);
+    memset(sig, 0, sizeof sig);
 
     /* 1. Hash the message. */
     Tavel_R34_11_1994_clear(&hash_ctx);
