@@ -1,9 +1,22 @@
 // Montgomery arithmetic and exponentiation.
+//
+// Fast path: an odd modulus whose constant word is -m^-1 mod 2^32 (as every
+// LModulus built by LMontConst is) runs on native limbs (engine.hpp), with a
+// fixed-window exponentiation. Any other modulus word or constant (an even
+// modulus, a foreign constant) runs the word-serial reference method, whose
+// results such inputs define.
+#include <atomic>
 #include <cstring>
+#include <type_traits>
 
 #include "bignum.hpp"
+#include "engine.hpp"
 #include "internal.hpp"
 #include "../frame/frame.hpp"
+
+#if TAVEL_BN_ADX
+#include <cpuid.h>
+#endif
 
 namespace tavel::bignum {
 
@@ -72,7 +85,166 @@ void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, ui
     wipe(d, sizeof d);
 }
 
+
+// True for an odd modulus with the matching constant word.
+bool fast_modulus(const uint32_t *m, int n) noexcept {
+    return (m[n - 1] & 1) != 0 && m[n - 1] * m[n] == 0xffffffffu;
+}
+
+// Significant words of an interface-layout number.
+int sig_iface(const uint32_t *x, int n) noexcept {
+    int i = 0;
+    while (i < n && x[i] == 0) ++i;
+    return n - i;
+}
+
+// x mod m for x = 2^(32*k) (little-endian result of n words), m interface
+// layout of n words, not zero.
+void pow2_mod(uint32_t *r, int k, const uint32_t *mle, int n) noexcept {
+    uint32_t x[kDivMax] = {};
+    x[k] = 1;
+    mod_le(x, k + 1, mle, n, r);
+}
+
+// Constant-time test a < m over L limbs.
+bool below_limbs(const eng::W *a, const eng::W *m, int L) noexcept {
+    eng::W br = 0;
+    for (int j = 0; j < L; ++j) {
+        const eng::DW s = static_cast<eng::DW>(a[j]) - m[j] - br;
+        br = static_cast<eng::W>(s >> (2 * eng::kWB - 1));
+    }
+    return br != 0;
+}
+
+// Calls fn with the engine for L limbs: unrolled ones for the common
+// lengths, the run-time length one otherwise.
+template <class Fn>
+void with_engine(int L, Fn &&fn) noexcept {
+    using namespace eng;
+#if TAVEL_BN_ADX
+    if (have_adx()) {
+        switch (L) {
+            case 4: return fn(Fixed<AdxKernel, 4>{});
+            case 8: return fn(Fixed<AdxKernel, 8>{});
+            case 16: return fn(Fixed<AdxKernel, 16>{});
+            case 32: return fn(Fixed<AdxKernel, 32>{});
+            default: return fn(Var{});
+        }
+    }
+#endif
+    switch (L) {
+        case 8 / kWordsPerLimb: return fn(Fixed<PlainKernel, 8 / kWordsPerLimb>{});
+        case 16 / kWordsPerLimb: return fn(Fixed<PlainKernel, 16 / kWordsPerLimb>{});
+        case 32 / kWordsPerLimb: return fn(Fixed<PlainKernel, 32 / kWordsPerLimb>{});
+        default: return fn(Var{});
+    }
+}
+
+// Product on native limbs for an n-word fast modulus with n a whole number
+// of limbs. bf(i) gives limb i of the second operand.
+template <class BF>
+void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
+    using namespace eng;
+    const int L = n / kWordsPerLimb;
+    W A[kMaxLimbs], M[kMaxLimbs], r[kMaxLimbs], t[2 * kMaxLimbs];
+    load_limbs(A, L, a, n);
+    load_limbs(M, L, m, n);
+    const W mp = neg_inverse(M[0]);
+    with_engine(L, [&](auto e) {
+        using E = decltype(e);
+        if constexpr (std::is_same_v<E, Var>) {
+            Var::mul_full(t, A, bf, L);
+            Var::redc(r, t, M, mp, L);
+        } else {
+            E::mul_full(t, A, bf);
+            E::redc(r, t, M, mp);
+        }
+    });
+    if (!below_limbs(r, M, L)) {  // only for operands far above m
+        uint32_t x[kMaxWords], y[kMaxWords], mle[kMaxWords];
+        store_limbs(x, n, r, L);
+        to_le(y, x, n);
+        to_le(mle, m, n);
+        mod_le(y, n, mle, n, x);
+        from_le(a, x, n);
+        wipe(x, sizeof x);
+        wipe(y, sizeof y);
+    } else {
+        store_limbs(a, n, r, L);
+    }
+    wipe(A, sizeof A);
+    wipe(r, sizeof r);
+    wipe(t, sizeof t);
+}
+
+// ---- fixed-window exponentiation on limbs ----------------------------------
+
+// Bits lo .. lo+cnt-1 (from the least significant end) of the n-word e.
+unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {
+    unsigned v = 0;
+    for (int b = lo + cnt - 1; b >= lo; --b) v = (v << 1) | ((e[n - 1 - (b >> 5)] >> (b & 31)) & 1u);
+    return v;
+}
+
+// T = base^e in Montgomery form over L limbs. base below R_L (reduced
+// here), one = R_L mod m. Leading zero words of e are skipped; the rest is
+// processed in windows of fixed width with every table entry read for
+// every window, so time depends on the exponent's length in words only.
+template <class E>
+void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const eng::W *m, eng::W mp,
+                 const eng::W *one, int L) noexcept {
+    using namespace eng;
+    int top = 0;
+    while (top < n && e[top] == 0) ++top;
+    const int nb = 32 * (n - top);
+    for (int j = 0; j < L; ++j) T[j] = one[j];
+    if (nb == 0) return;
+    const int w = nb > 1024 ? 6 : nb > 512 ? 5 : nb > 64 ? 4 : 3;
+    const int count = 1 << w;
+    W tab[64 * kMaxLimbs], S[kMaxLimbs];
+    for (int j = 0; j < L; ++j) tab[j] = one[j];
+    E::mul(tab + L, base, one, m, mp, L);
+    for (int k = 2; k < count; ++k) {
+        if ((k & 1) == 0)
+            E::sqr(tab + k * L, tab + (k / 2) * L, m, mp, L);
+        else
+            E::mul(tab + k * L, tab + (k - 1) * L, tab + L, m, mp, L);
+    }
+    const int windows = (nb + w - 1) / w;
+    int pos = (windows - 1) * w;
+    select(T, tab, count, exp_bits(e, n, pos, nb - pos), L);
+    while (pos > 0) {
+        pos -= w;
+        for (int i = 0; i < w; ++i) E::sqr(T, T, m, mp, L);
+        select(S, tab, count, exp_bits(e, n, pos, w), L);
+        E::mul(T, T, S, m, mp, L);
+    }
+    wipe(tab, sizeof(W) * static_cast<unsigned>(count * L));
+    wipe(S, sizeof S);
+}
+
+// Binary square-and-multiply with the reference product (any modulus).
+int reference_power(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
+                    const uint32_t *m, int n) noexcept;
+
 }  // namespace
+
+#if TAVEL_BN_ADX
+bool eng::have_adx() noexcept {
+    // 0 unknown, 1 absent, 2 present; a race only stores the same value.
+    static std::atomic<int> state{0};
+    int s = state.load(std::memory_order_relaxed);
+    if (s == 0) {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        s = 1;
+        if (__get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 8)) != 0 &&
+            (b & (1u << 19)) != 0)
+            s = 2;
+        state.store(s, std::memory_order_relaxed);
+    }
+    return s == 2;
+}
+#endif
 
 uint32_t LMontConst(uint32_t w) noexcept {
     if ((w & 1) == 0) return 0;
@@ -83,23 +255,44 @@ uint32_t LMontConst(uint32_t w) noexcept {
 
 int LToMont(uint32_t *dst, const uint32_t *a, const uint32_t *m, int n) noexcept {
     if (n < 1 || n > kMaxWords) return 1;
-    uint32_t x[2 * kMaxWords], mm[kMaxWords], r[kMaxWords];
-    to_le(mm, m, n);
-    if (is_zero_le(mm, n)) return 1;  // zero modulus: dst is left as it is
-    std::memset(x, 0, sizeof(uint32_t) * static_cast<unsigned>(n));
-    to_le(x + n, a, n);
-    mod_le(x, 2 * n, mm, n, r);
-    from_le(dst, r, n);
-    wipe(x, sizeof x);
+    uint32_t mm[kMaxWords + 1], mle[kMaxWords], r[kMaxWords];
+    to_le(mle, m, n);
+    if (is_zero_le(mle, n)) return 1;  // zero modulus: dst is left as it is
+    if ((m[n - 1] & 1) != 0) {
+        // a*R mod m as the product of a by R^2 mod m: no branch on a.
+        std::memcpy(mm, m, sizeof(uint32_t) * static_cast<unsigned>(n));
+        mm[n] = LMontConst(m[n - 1]);
+        pow2_mod(r, 2 * n, mle, n);
+        uint32_t r2[kMaxWords];
+        from_le(r2, r, n);
+        std::memcpy(r, a, sizeof(uint32_t) * static_cast<unsigned>(n));
+        LMontMul(r, r2, mm, n);
+        std::memcpy(dst, r, sizeof(uint32_t) * static_cast<unsigned>(n));
+    } else {
+        uint32_t x[2 * kMaxWords];
+        std::memset(x, 0, sizeof(uint32_t) * static_cast<unsigned>(n));
+        to_le(x + n, a, n);
+        mod_le(x, 2 * n, mle, n, r);
+        from_le(dst, r, n);
+        wipe(x, sizeof x);
+    }
     wipe(r, sizeof r);
     return 0;
 }
 
 int LMontMul(uint32_t *a, const uint32_t *b, const uint32_t *m, int n) noexcept {
     if (n < 1 || n > kMaxWords) return 1;
+    if (sig_iface(m, n) == 0) return 1;  // zero modulus: refused
+    if (fast_modulus(m, n) && n % eng::kWordsPerLimb == 0) {
+        fast_mont_mul(a, [b, n](int i) {
+            eng::W v;
+            eng::load_limbs(&v, 1, b, n - i * eng::kWordsPerLimb);
+            return v;
+        }, m, n);
+        return 0;
+    }
     uint32_t aa[kMaxWords], bb[kMaxWords], mm[kMaxWords], r[kMaxWords];
     to_le(mm, m, n);
-    if (is_zero_le(mm, n)) return 1;
     to_le(aa, a, n);
     to_le(bb, b, n);
     mont_mul_le(r, aa, [&](int i) { return bb[i]; }, mm, m[n], n);
@@ -110,13 +303,44 @@ int LMontMul(uint32_t *a, const uint32_t *b, const uint32_t *m, int n) noexcept 
     return 0;
 }
 
-int LMontSqr(uint32_t *a, const uint32_t *m, int n) noexcept { return LMontMul(a, a, m, n); }
+int LMontSqr(uint32_t *a, const uint32_t *m, int n) noexcept {
+    if (n < 1 || n > kMaxWords) return 1;
+    if (sig_iface(m, n) == 0) return 1;
+    if (fast_modulus(m, n) && n % eng::kWordsPerLimb == 0) {
+        using namespace eng;
+        const int L = n / kWordsPerLimb;
+        W A[kMaxLimbs], M[kMaxLimbs];
+        load_limbs(A, L, a, n);
+        load_limbs(M, L, m, n);
+        const W mp = neg_inverse(M[0]);
+        with_engine(L, [&](auto e) { decltype(e)::sqr(A, A, M, mp, L); });
+        if (below_limbs(A, M, L)) {
+            store_limbs(a, n, A, L);
+            wipe(A, sizeof A);
+            return 0;
+        }
+        wipe(A, sizeof A);
+    }
+    return LMontMul(a, a, m, n);
+}
 
 int LMontMulMasked(uint32_t *a, const uint32_t *B, const uint32_t *m, int n) noexcept {
     if (n < 1 || n > kMaxWords) return 1;
+    if (sig_iface(m, n) == 0) return 1;
+    if (fast_modulus(m, n) && n % eng::kWordsPerLimb == 0) {
+        // Limb i of the operand from the two halves, word by word.
+        fast_mont_mul(a, [B, n](int i) {
+            eng::W v = 0;
+            for (int h = eng::kWordsPerLimb - 1; h >= 0; --h) {
+                const int idx = n - 1 - (i * eng::kWordsPerLimb + h);
+                v = static_cast<eng::W>(v << 16 << 16) | static_cast<uint32_t>(B[idx] + B[n + idx]);
+            }
+            return v;
+        }, m, n);
+        return 0;
+    }
     uint32_t aa[kMaxWords], mm[kMaxWords], r[kMaxWords];
     to_le(mm, m, n);
-    if (is_zero_le(mm, n)) return 1;
     to_le(aa, a, n);
     // Operand word i (little-endian) is interface word n-1-i of both halves.
     mont_mul_le(
@@ -128,14 +352,15 @@ int LMontMulMasked(uint32_t *a, const uint32_t *B, const uint32_t *m, int n) noe
     return 0;
 }
 
-int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int, const uint32_t *m,
-           int n) noexcept {
-    if (n < 1 || n > kMaxWords) return 1;
-    uint32_t T[kMaxWords + 1], B[kMaxWords + 1], E[kMaxWords];
+namespace {
+
+int reference_power(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
+                    const uint32_t *m, int n) noexcept {
+    uint32_t T[kMaxWords], B[kMaxWords], E[kMaxWords];
     std::memcpy(B, base, sizeof(uint32_t) * static_cast<unsigned>(n));
     std::memcpy(E, exp, sizeof(uint32_t) * static_cast<unsigned>(n));
     std::memcpy(T, one_of(n), sizeof(uint32_t) * static_cast<unsigned>(n));
-    if (LToMont(T, T, m, n) != 0) return 1;
+    LToMont(T, T, m, n);
     bool started = false;
     for (int i = 0; i < 32 * n; ++i) {
         const uint32_t bit = (E[i >> 5] >> (31 - (i & 31))) & 1;
@@ -150,6 +375,67 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
     wipe(T, sizeof T);
     wipe(B, sizeof B);
     wipe(E, sizeof E);
+    return 0;
+}
+
+}  // namespace
+
+int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int, const uint32_t *m,
+           int n) noexcept {
+    using namespace eng;
+    if (n < 1 || n > kMaxWords) return 1;
+    const int sig = sig_iface(m, n);
+    if (sig == 0) return 1;  // zero modulus: refused
+    if (!fast_modulus(m, n)) return reference_power(base, exp, dst, to_int, m, n);
+
+    // Work on as many limbs as m needs. When that is not n words, the base
+    // moves from R = 2^(32n) to R_L on the way in, and back on the way out.
+    const int L = (sig + kWordsPerLimb - 1) / kWordsPerLimb;
+    const bool same = L * kWordsPerLimb == n;
+    uint32_t mle[kMaxWords], w32[kMaxWords + 2], E[kMaxWords];
+    W M[kMaxLimbs], Bl[kMaxLimbs], one[kMaxLimbs], T[kMaxLimbs], X[kMaxLimbs];
+    to_le(mle, m, n);
+    std::memcpy(E, exp, sizeof(uint32_t) * static_cast<unsigned>(n));
+    load_limbs(M, L, m, n);
+    const W mp = neg_inverse(M[0]);
+    pow2_mod(w32, L * kWordsPerLimb, mle, n);  // R_L mod m
+    {
+        uint32_t t[kMaxWords];
+        from_le(t, w32, n);
+        load_limbs(one, L, t, n);
+        if (same) {
+            load_limbs(Bl, L, base, n);
+        } else {
+            uint32_t bb[kMaxWords], r[kMaxWords];
+            to_le(bb, base, n);
+            mont_mul_le(r, bb, [&](int i) { return w32[i]; }, mle, m[n], n);
+            from_le(t, r, n);
+            load_limbs(Bl, L, t, n);
+            wipe(bb, sizeof bb);
+            wipe(r, sizeof r);
+        }
+        wipe(t, sizeof t);
+    }
+    with_engine(L, [&](auto e) {
+        using En = decltype(e);
+        power_limbs<En>(T, Bl, E, n, M, mp, one, L);
+        if (to_int != 0 || !same) {
+            for (int j = 0; j < L; ++j) X[j] = 0;
+            if (to_int != 0) {
+                X[0] = 1;
+            } else {  // back to R: times R mod m, divided by R_L
+                uint32_t r[kMaxWords], t[kMaxWords];
+                pow2_mod(r, n, mle, n);
+                from_le(t, r, n);
+                load_limbs(X, L, t, n);
+            }
+            En::mul(T, T, X, M, mp, L);
+        }
+    });
+    store_limbs(dst, n, T, L);
+    wipe(E, sizeof E);
+    wipe(T, sizeof T);
+    wipe(Bl, sizeof Bl);
     return 0;
 }
 
