@@ -4,13 +4,14 @@
 // stepped by C2 (mod 2^32) and C1 (mod 2^32 - 1) before each block. A call
 // uses up the rest of the current gamma block, then makes the blocks it
 // needs in batches: their counters are known in advance, so the encryptions
-// are independent and run interleaved. Only the blocks the call's bytes need
+// are independent and run interleaved, XORed straight into the output. Only the blocks the call's bytes need
 // are made, so the context ends exactly where a byte-by-byte pass would.
 #include "../frame/frame.hpp"
 #include "core.hpp"
 #include "masked_key.hpp"
 #include "sbox.hpp"
 #include "stream_bytes.hpp"
+#include "stream_lanes.hpp"
 
 namespace tavel::cipher {
 namespace {
@@ -27,6 +28,31 @@ inline void step_counters(uint32_t &n3, uint32_t &n4) noexcept {
     n4 = t + static_cast<uint32_t>(t < kC1);
 }
 
+// Whole groups of kStreamLanes gamma blocks, XORed straight into the output;
+// last receives the final gamma block (N1, N2).
+template <bool Rotated>
+void gamma_groups(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_t &n4,
+                  const uint8_t *src, uint8_t *dst, std::size_t groups, uint32_t last[2]) noexcept {
+    constexpr std::size_t L = kStreamLanes;
+    uint32_t a[L], b[L];
+    for (std::size_t g = 0; g < groups; ++g, src += 8 * L, dst += 8 * L) {
+        for (std::size_t j = 0; j < L; ++j) {
+            step_counters(n3, n4);
+            a[j] = n3;
+            b[j] = n4;
+        }
+        stream_encrypt<L, Rotated>(T, k, a, b);
+        for (std::size_t j = 0; j < L; ++j) {
+            store_be32(dst + 8 * j, load_be32(src + 8 * j) ^ b[j]);
+            store_be32(dst + 8 * j + 4, load_be32(src + 8 * j + 4) ^ a[j]);
+        }
+    }
+    last[0] = b[L - 1];
+    last[1] = a[L - 1];
+    wipe(a, sizeof a);
+    wipe(b, sizeof b);
+}
+
 void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
                   std::size_t left) noexcept {
     // The rest of the current block.
@@ -37,15 +63,34 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
     if (left == 0) return;
 
     uint32_t k[8];
-    uint32_t words[2 * kStreamBatch];
-    uint8_t gamma[8 * kStreamBatch];
+    uint32_t words[2 * kStreamLanes];
+    uint8_t gamma[8 * kStreamLanes];
     unmask_key(&ctx->key, k);
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     uint32_t n3 = ctx->acc_n3, n4 = ctx->acc_n4;
-    std::size_t blocks = (left + 7) / 8;  // the last one may be used in part
-    std::size_t n = 0, used = 0;
-    while (blocks > 0) {
-        n = blocks < kStreamBatch ? blocks : kStreamBatch;
+
+    const std::size_t groups = left / (8 * kStreamLanes);
+    if (groups > 0) {
+        uint32_t last[2];
+        if (groups * kStreamLanes >= kRotatedTablesFrom) {
+            uint32_t R[1024];
+            rotate_tables(T, R);
+            gamma_groups<true>(R, k, n3, n4, src, dst, groups, last);
+            wipe(R, sizeof R);
+        } else {
+            gamma_groups<false>(T, k, n3, n4, src, dst, groups, last);
+        }
+        src += 8 * kStreamLanes * groups;
+        dst += 8 * kStreamLanes * groups;
+        left -= 8 * kStreamLanes * groups;
+        store_be_words(ctx->gamma, last, 2);
+        ctx->gamma_pos = 8;
+        wipe(last, sizeof last);
+    }
+
+    // The rest: at most a group of blocks, the last maybe used in part.
+    const std::size_t n = (left + 7) / 8;
+    if (n > 0) {
         for (std::size_t i = 0; i < n; ++i) {
             step_counters(n3, n4);
             words[2 * i] = n3;
@@ -53,17 +98,12 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
         }
         encrypt_blocks(T, k, words, words, n);
         store_be_words(gamma, words, 2 * n);
-        used = left < 8 * n ? left : 8 * n;
-        xor_bytes(dst, src, gamma, used);
-        src += used;
-        dst += used;
-        left -= used;
-        blocks -= n;
+        xor_bytes(dst, src, gamma, left);
+        std::memcpy(ctx->gamma, gamma + 8 * (n - 1), 8);
+        ctx->gamma_pos = static_cast<int32_t>(left - 8 * (n - 1));
     }
     ctx->acc_n3 = n3;
     ctx->acc_n4 = n4;
-    std::memcpy(ctx->gamma, gamma + 8 * (n - 1), 8);
-    ctx->gamma_pos = static_cast<int32_t>(used - 8 * (n - 1));
     wipe(k, sizeof k);
     wipe(words, sizeof words);
     wipe(gamma, sizeof gamma);

@@ -12,6 +12,7 @@
 #include "masked_key.hpp"
 #include "sbox.hpp"
 #include "stream_bytes.hpp"
+#include "stream_lanes.hpp"
 
 namespace tavel::cipher {
 namespace {
@@ -31,6 +32,26 @@ void start_block(G28147_1989_gamma_ofb_ctx *ctx, const uint32_t *T, const uint32
     wipe(g, sizeof g);
 }
 
+// Whole blocks of encryption, one after another: r holds the register
+// (the previous ciphertext block) and ends as the last one made; g the last
+// gamma block.
+template <bool Rotated>
+void encrypt_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
+                   std::size_t blocks, uint32_t r[2], uint32_t g[2]) noexcept {
+    uint32_t a[1] = {r[0]}, b[1] = {r[1]};
+    for (; blocks > 0; --blocks, src += 8, dst += 8) {
+        stream_encrypt<1, Rotated>(T, k, a, b);
+        g[0] = b[0];
+        g[1] = a[0];
+        a[0] = load_be32(src) ^ g[0];
+        b[0] = load_be32(src + 4) ^ g[1];
+        store_be32(dst, a[0]);
+        store_be32(dst + 4, b[0]);
+    }
+    r[0] = a[0];
+    r[1] = b[0];
+}
+
 void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,
                  std::size_t left) noexcept {
     while (left > 0 && ctx->gamma_pos < 8) {
@@ -46,17 +67,19 @@ void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     unmask_key(&ctx->key, k);
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     load_be_words(r, ctx->feedback, 2);
-    if (left >= 8) {
-        do {
-            encrypt_block(T, k, r, g);
-            r[0] = load_be32(src) ^ g[0];
-            r[1] = load_be32(src + 4) ^ g[1];
-            store_be32(dst, r[0]);
-            store_be32(dst + 4, r[1]);
-            src += 8;
-            dst += 8;
-            left -= 8;
-        } while (left >= 8);
+    const std::size_t full = left / 8;
+    if (full > 0) {
+        if (full >= kRotatedTablesFrom) {
+            uint32_t R[1024];
+            rotate_tables(T, R);
+            encrypt_chain<true>(R, k, src, dst, full, r, g);
+            wipe(R, sizeof R);
+        } else {
+            encrypt_chain<false>(T, k, src, dst, full, r, g);
+        }
+        src += 8 * full;
+        dst += 8 * full;
+        left -= 8 * full;
         store_be_words(ctx->feedback, r, 2);
         store_be_words(ctx->gamma, g, 2);
         ctx->gamma_pos = 8;
@@ -74,6 +97,36 @@ void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     wipe(g, sizeof g);
 }
 
+// Whole groups of kStreamLanes blocks of decryption. The gamma inputs are
+// the register and the group's ciphertext blocks but its last, which becomes
+// the next register; each input block is read before its output is written,
+// so in-place decryption works. g receives the last gamma block.
+template <bool Rotated>
+void decrypt_groups(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
+                    std::size_t groups, uint32_t r[2], uint32_t g[2]) noexcept {
+    constexpr std::size_t L = kStreamLanes;
+    uint32_t a[L], b[L];
+    for (; groups > 0; --groups, src += 8 * L, dst += 8 * L) {
+        a[0] = r[0];
+        b[0] = r[1];
+        for (std::size_t j = 1; j < L; ++j) {
+            a[j] = load_be32(src + 8 * (j - 1));
+            b[j] = load_be32(src + 8 * (j - 1) + 4);
+        }
+        r[0] = load_be32(src + 8 * (L - 1));
+        r[1] = load_be32(src + 8 * (L - 1) + 4);
+        stream_encrypt<L, Rotated>(T, k, a, b);
+        for (std::size_t j = 0; j < L; ++j) {
+            store_be32(dst + 8 * j, load_be32(src + 8 * j) ^ b[j]);
+            store_be32(dst + 8 * j + 4, load_be32(src + 8 * j + 4) ^ a[j]);
+        }
+    }
+    g[0] = b[L - 1];
+    g[1] = a[L - 1];
+    wipe(a, sizeof a);
+    wipe(b, sizeof b);
+}
+
 void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,
                  std::size_t left) noexcept {
     while (left > 0 && ctx->gamma_pos < 8) {
@@ -85,32 +138,44 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     if (left == 0) return;
 
     uint32_t k[8];
-    uint32_t r[2];
-    uint32_t words[2 * kStreamBatch];
-    uint8_t gamma[8 * kStreamBatch];
+    uint32_t r[2], g[2];
+    uint32_t words[2 * kStreamLanes];
+    uint8_t gamma[8 * kStreamLanes];
     unmask_key(&ctx->key, k);
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     load_be_words(r, ctx->feedback, 2);
-    std::size_t full = left / 8;
-    if (full > 0) {
-        std::size_t n = 0;
-        while (full > 0) {
-            n = full < kStreamBatch ? full : kStreamBatch;
-            // Cipher inputs: the register, then the batch's ciphertext blocks
-            // but its last, which becomes the next register. All are read
-            // before any output is written, so in-place decryption works.
-            words[0] = r[0];
-            words[1] = r[1];
-            load_be_words(words + 2, src, 2 * (n - 1));
-            load_be_words(r, src + 8 * (n - 1), 2);
-            encrypt_blocks(T, k, words, words, n);
-            store_be_words(gamma, words, 2 * n);
-            xor_bytes(dst, src, gamma, 8 * n);
-            src += 8 * n;
-            dst += 8 * n;
-            left -= 8 * n;
-            full -= n;
+
+    const std::size_t groups = left / (8 * kStreamLanes);
+    if (groups > 0) {
+        if (groups * kStreamLanes >= kRotatedTablesFrom) {
+            uint32_t R[1024];
+            rotate_tables(T, R);
+            decrypt_groups<true>(R, k, src, dst, groups, r, g);
+            wipe(R, sizeof R);
+        } else {
+            decrypt_groups<false>(T, k, src, dst, groups, r, g);
         }
+        src += 8 * kStreamLanes * groups;
+        dst += 8 * kStreamLanes * groups;
+        left -= 8 * kStreamLanes * groups;
+        store_be_words(ctx->feedback, r, 2);
+        store_be_words(ctx->gamma, g, 2);
+        ctx->gamma_pos = 8;
+    }
+
+    // Fewer than a group of whole blocks left: one batch.
+    const std::size_t n = left / 8;
+    if (n > 0) {
+        words[0] = r[0];
+        words[1] = r[1];
+        load_be_words(words + 2, src, 2 * (n - 1));
+        load_be_words(r, src + 8 * (n - 1), 2);
+        encrypt_blocks(T, k, words, words, n);
+        store_be_words(gamma, words, 2 * n);
+        xor_bytes(dst, src, gamma, 8 * n);
+        src += 8 * n;
+        dst += 8 * n;
+        left -= 8 * n;
         store_be_words(ctx->feedback, r, 2);
         std::memcpy(ctx->gamma, gamma + 8 * (n - 1), 8);
         ctx->gamma_pos = 8;
@@ -125,6 +190,7 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
         ctx->gamma_pos = static_cast<int32_t>(left);
     }
     wipe(k, sizeof k);
+    wipe(g, sizeof g);
     wipe(words, sizeof words);
     wipe(gamma, sizeof gamma);
 }

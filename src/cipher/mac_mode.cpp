@@ -11,11 +11,29 @@
 #include "masked_key.hpp"
 #include "sbox.hpp"
 #include "stream_bytes.hpp"
+#include "stream_lanes.hpp"
 
 namespace tavel::cipher {
 namespace {
 
 constexpr uint32_t kMagic = TAVEL_MAGIC_MAC;
+
+// The cycle over `blocks` whole blocks of src, chained through state; d
+// ends as the last block's words.
+template <bool Rotated>
+void mac_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, std::size_t blocks,
+               uint32_t state[2], uint32_t d[2]) noexcept {
+    uint32_t a = state[0], b = state[1];
+    for (; blocks > 0; --blocks, src += 8) {
+        d[0] = load_be32(src);
+        d[1] = load_be32(src + 4);
+        a ^= d[0];
+        b ^= d[1];
+        stream_mac<Rotated>(T, k, a, b);
+    }
+    state[0] = a;
+    state[1] = b;
+}
 
 void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) noexcept {
     while (left > 0 && ctx->fill < 8) {
@@ -33,11 +51,17 @@ void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) 
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     load_be_words(d, ctx->block, 2);
     mac_step(T, k, state, d);
-    for (; left > 8; left -= 8, src += 8) {
-        d[0] = load_be32(src);
-        d[1] = load_be32(src + 4);
-        mac_step(T, k, state, d);
+    const std::size_t blocks = (left - 1) / 8;  // whole blocks followed by more data
+    if (blocks >= kRotatedTablesFrom) {
+        uint32_t R[1024];
+        rotate_tables(T, R);
+        mac_chain<true>(R, k, src, blocks, state, d);
+        wipe(R, sizeof R);
+    } else if (blocks > 0) {
+        mac_chain<false>(T, k, src, blocks, state, d);
     }
+    src += 8 * blocks;
+    left -= 8 * blocks;
     store_converted(ctx->block, d);
     std::memcpy(ctx->block, src, left);
     ctx->fill = static_cast<int32_t>(left);

@@ -9,10 +9,6 @@
 
 namespace tavel::cipher {
 
-// Blocks per batch of independent encryptions in the gamma modes; the
-// buffers of one batch live on the stack.
-constexpr std::size_t kStreamBatch = 64;
-
 // dst = src ^ gamma over n bytes, eight at a time where possible. dst may be
 // src (each group is read before it is written).
 inline void xor_bytes(uint8_t *dst, const uint8_t *src, const uint8_t *gamma,

@@ -1,0 +1,72 @@
+// Round kernels of the stream modes for long calls.
+//
+// The rotation by 11 of the round function distributes over the XOR of the
+// four table words, so tables holding ROTL11 of each entry give the same
+// round with one operation less on the critical path:
+//   ROTL11(T0[x3] ^ T1[x2] ^ T2[x1] ^ T3[x0]) = R0[x3] ^ R1[x2] ^ R2[x1] ^ R3[x0].
+// A call long enough to pay for it (1024 words to rotate) builds such tables
+// on its stack. The kernels keep their lanes in local arrays, so the
+// compiler holds them in registers and never reloads the tables' pointers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core.hpp"
+
+namespace tavel::cipher {
+
+// Calls with at least this many blocks build the rotated tables.
+constexpr std::size_t kRotatedTablesFrom = 64;
+// Lanes run in lockstep by the batch kernels.
+#if defined(__x86_64__) || defined(__aarch64__) || defined(_M_X64)
+constexpr std::size_t kStreamLanes = 8;
+#else
+constexpr std::size_t kStreamLanes = 4;  // eight registers on 32-bit x86
+#endif
+
+// R[i] = ROTL11(T[i]) over the four 256-word tables.
+inline void rotate_tables(const uint32_t *T, uint32_t *R) noexcept {
+    for (std::size_t i = 0; i < 1024; ++i) R[i] = rotl11(T[i]);
+}
+
+template <bool Rotated>
+inline uint32_t stream_f(const uint32_t *T, uint32_t x) noexcept {
+    const uint32_t y = T[x >> 24] ^ T[256 + ((x >> 16) & 0xff)] ^ T[512 + ((x >> 8) & 0xff)] ^
+                       T[768 + (x & 0xff)];
+    if constexpr (Rotated)
+        return y;
+    else
+        return rotl11(y);
+}
+
+// N blocks through the 32-round encryption cycle: in (a, b) = (N1, N2),
+// out (N1, N2) = (b, a).
+template <std::size_t N, bool Rotated>
+inline void stream_encrypt(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
+                           uint32_t b[N]) noexcept {
+    for (int rep = 0; rep < 3; ++rep) {
+        for (int i = 0; i < 8; i += 2) {
+            for (std::size_t j = 0; j < N; ++j) b[j] ^= stream_f<Rotated>(T, a[j] + k[i]);
+            for (std::size_t j = 0; j < N; ++j) a[j] ^= stream_f<Rotated>(T, b[j] + k[i + 1]);
+        }
+    }
+    for (int i = 7; i > 0; i -= 2) {
+        for (std::size_t j = 0; j < N; ++j) b[j] ^= stream_f<Rotated>(T, a[j] + k[i]);
+        for (std::size_t j = 0; j < N; ++j) a[j] ^= stream_f<Rotated>(T, b[j] + k[i - 1]);
+    }
+}
+
+// The 16-round MAC cycle on (a, b) = state ^ data; the result stays (a, b).
+template <bool Rotated>
+inline void stream_mac(const uint32_t *T, const uint32_t k[8], uint32_t &a,
+                       uint32_t &b) noexcept {
+    for (int rep = 0; rep < 2; ++rep) {
+        for (int i = 0; i < 8; i += 2) {
+            b ^= stream_f<Rotated>(T, a + k[i]);
+            a ^= stream_f<Rotated>(T, b + k[i + 1]);
+        }
+    }
+}
+
+}  // namespace tavel::cipher
