@@ -50,8 +50,11 @@ void power_short(uint32_t *dst, const uint32_t *base, const uint32_t *x, const u
     int pos = n % m == 0 ? m : n % m;  // the top piece may be shorter
     for (int i = 0; i < pos; ++i) e[m - pos + i] = x[i];
     bn::LPower(b, e, acc, 0, pm, m);
+    uint32_t top[bn::kMaxWords] = {};
+    top[0] = 0x80000000u;  // acc^(2^(32m)) = (acc^(2^(32m-1)))^2
     for (; pos < n; pos += m) {
-        for (int i = 0; i < 32 * m; ++i) bn::LMontSqr(acc, pm, m);
+        bn::LPower(acc, top, acc, 0, pm, m);
+        bn::LMontSqr(acc, pm, m);
         for (int i = 0; i < m; ++i) e[i] = x[pos + i];
         bn::LPower(b, e, t, 0, pm, m);
         bn::LMontMul(acc, t, pm, m);
