@@ -547,6 +547,43 @@ TEST(DhPka, PeerValueChecks) {
     }
 }
 
+// The shortest group record: p = 23, g = 5 in 4 bytes. Every peer value other
+// than 0, 1 and 22 (mod 23) agrees with a plain computation.
+TEST(DhPka, TinyGroup) {
+    const Bytes p = {0, 0, 0, 23}, g = {0, 0, 0, 5};
+    Random_ctx rng{};
+    LDH_PKA_ctx c;
+    Tavel_LDH_PKA_clear(&c);
+    ASSERT_EQ(Tavel_LDH_PKA_set_parms(&c, &rng, p.data(), 4, g.data()), 0);
+    ASSERT_EQ(Tavel_LDH_PKA_gen_secret_key(&c), 0);
+    ASSERT_EQ(Tavel_LDH_PKA_gen_public_key(&c), 0);
+    Bytes xb(4), yb(4);
+    int32_t len;
+    Tavel_LDH_PKA_get_secret_key(&c, xb.data(), &len);
+    Tavel_LDH_PKA_get_public_key(&c, yb.data(), &len);
+    const uint32_t x = tavel::load_be32(xb.data());
+    auto pow_mod = [](uint64_t b, uint32_t e) {
+        uint64_t r = 1;
+        for (b %= 23; e != 0; e >>= 1, b = b * b % 23)
+            if (e & 1) r = r * b % 23;
+        return static_cast<uint32_t>(r);
+    };
+    EXPECT_EQ(tavel::load_be32(yb.data()), pow_mod(5, x));
+    for (uint32_t peer : {0u, 1u, 2u, 21u, 22u, 23u, 24u, 45u, 46u, 0xffffffffu}) {
+        uint8_t in[4], out[4] = {0xcc, 0xcc, 0xcc, 0xcc};
+        tavel::store_be32(in, peer);
+        const int st = Tavel_LDH_PKA_gen_mutual_key(&c, in, out);
+        const uint32_t res = peer % 23;
+        if (res == 0 || res == 1 || res == 22) {
+            EXPECT_EQ(st, 17) << peer;
+            EXPECT_EQ(tavel::load_be32(out), 0xccccccccu);
+        } else {
+            EXPECT_EQ(st, 0) << peer;
+            EXPECT_EQ(tavel::load_be32(out), pow_mod(peer, x)) << peer;
+        }
+    }
+}
+
 // The signature self test hands the context's own public_key field, as it
 // lies in memory, to gen_mutual_key as the peer's value.
 TEST(DhPka, OwnPublicFieldAsPeerValue) {
