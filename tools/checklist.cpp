@@ -1,5 +1,6 @@
 // Checksum lists: "HEX  NAME" lines as the coreutils checksum tools write
 // them, and the --check run over such a list.
+#include <cerrno>
 #include <cstring>
 
 #include "cli.hpp"
@@ -104,6 +105,7 @@ int run_check(const std::string &list, size_t hex_digits,
     unsigned long lines = 0, bad_format = 0, mismatched = 0, unreadable = 0, ok = 0;
     std::string line;
     bool read_error = false;
+    int read_errno = 0;
     for (;;) {
         int c = std::fgetc(in.fp);
         if (c != EOF && c != '\n') {
@@ -112,6 +114,7 @@ int run_check(const std::string &list, size_t hex_digits,
         }
         if (c == EOF && std::ferror(in.fp)) {
             read_error = true;
+            read_errno = errno;
             break;
         }
         if (c == EOF && line.empty()) break;
@@ -138,7 +141,9 @@ int run_check(const std::string &list, size_t hex_digits,
         if (c == EOF) break;
     }
     in.close();
-    if (read_error) return error("%s: read error", list_name.c_str());
+    if (read_error)
+        return error("%s: read error: %s", list_name.c_str(),
+                     read_errno ? std::strerror(read_errno) : "unknown error");
     if (!finish_out()) return kExitError;
 
     if (bad_format)

@@ -47,6 +47,12 @@ void wipe(std::vector<uint8_t> &v);
 
 // ---- hex ------------------------------------------------------------------
 std::string to_hex(const void *p, size_t n);
+// Appends the hex of n bytes to s (one allocation when s has the room reserved).
+void append_hex(std::string &s, const void *p, size_t n);
+// The hex of n bytes and a line feed, in one allocation (safe to wipe afterwards).
+std::string hex_line(const void *p, size_t n);
+// Decodes n hex characters at text into out (n/2 bytes); false on a bad digit.
+bool from_hex(const char *text, size_t n, std::vector<uint8_t> &out);
 // Decodes an even-length string of hex digits; false on any other character.
 bool from_hex(const std::string &text, std::vector<uint8_t> &out);
 // Decodes OPTION's value, which must be exactly NBYTES bytes. On failure prints

@@ -266,7 +266,7 @@ int cmd_mac(int argc, char **argv) {
     }
     Tavel_G28147_1989_mac_clear(&s.ctx.mac);
     if (rc != kExitOk) return rc;
-    std::string line = to_hex(mac, sizeof mac) + "\n";
+    std::string line = hex_line(mac, sizeof mac);
     if (!write_out(line.data(), line.size()) || !finish_out()) return kExitError;
     return kExitOk;
 }

@@ -178,7 +178,7 @@ int cmd_pubkey(int argc, char **argv) {
         return error("%s is a public key file: it holds no secret", args.positional[0].c_str());
     if (args.has("--hex")) {
         if (out) return error("--hex cannot be combined with --out");
-        return print_text(to_hex(key.pub.data(), key.pub.size()) + "\n") ? kExitOk
+        return print_text(hex_line(key.pub.data(), key.pub.size())) ? kExitOk
                                                                           : kExitError;
     }
     if (out) {
@@ -220,7 +220,7 @@ int cmd_sign(int argc, char **argv) {
         if (st != 0) return fail("Tavel_LR34_10_1994_sign", st);
     }
     if (all_zero(sig, sizeof sig)) return error("the library returned no signature");
-    return print_text(to_hex(sig, sizeof sig) + "\n") ? kExitOk : kExitError;
+    return print_text(hex_line(sig, sizeof sig)) ? kExitOk : kExitError;
 }
 
 int cmd_verify(int argc, char **argv) {
@@ -317,7 +317,7 @@ int cmd_dh(int argc, char **argv) {
         wipe(shared);
         return error("the library returned no shared value");
     }
-    std::string line = to_hex(shared.data(), shared.size()) + "\n";
+    std::string line = hex_line(shared.data(), shared.size());
     wipe(shared);
     bool ok = print_text(line);
     wipe(line);

@@ -45,10 +45,11 @@ bool read_small_file(const std::string &path, std::string &text, unsigned *mode)
     text.assign(static_cast<size_t>(kMaxKeyFile) + 1, '\0');
     size_t n = std::fread(&text[0], 1, text.size(), fp);
     bool bad = std::ferror(fp) != 0;
+    int e = errno;
     std::fclose(fp);
     if (bad) {
         wipe(text);
-        error("%s: read error", path.c_str());
+        error("%s: read error: %s", path.c_str(), e ? std::strerror(e) : "unknown error");
         return false;
     }
     if (n > static_cast<size_t>(kMaxKeyFile)) {
@@ -58,13 +59,6 @@ bool read_small_file(const std::string &path, std::string &text, unsigned *mode)
     }
     text.resize(n);
     return true;
-}
-
-std::string trim(const std::string &s) {
-    size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos) return std::string();
-    size_t e = s.find_last_not_of(" \t\r");
-    return s.substr(b, e - b + 1);
 }
 
 }  // namespace
@@ -91,39 +85,44 @@ bool KeyFile::load(const std::string &path, bool need_secret) {
     unsigned mode = 0;
     if (!read_small_file(path, text, &mode)) return false;
 
+    // The text is parsed in place, by index: no copy of a secret value is made
+    // beside the text and the decoded bytes, and both are wiped.
     bool ok = true;
     bool seen_header = false, secret_file = false;
     bool have_alg = false, have_secret = false, have_pub = false;
     std::string why;
     size_t line_no = 0, pos = 0;
-    std::string line, field, value;
+    const char *data = text.data();
     while (ok && pos < text.size()) {
         size_t nl = text.find('\n', pos);
         size_t end = nl == std::string::npos ? text.size() : nl;
-        wipe(line);
-        line = text.substr(pos, end - pos);
+        size_t b = pos, e = end;
         pos = end + 1;
         ++line_no;
-        std::string t = trim(line);
-        if (t.empty() || t[0] == '#') {
-            wipe(t);
-            continue;
-        }
-        size_t colon = t.find(':');
-        if (colon == std::string::npos) {
+        while (b < e && (data[b] == ' ' || data[b] == '\t')) ++b;
+        while (e > b && (data[e - 1] == ' ' || data[e - 1] == '\t' || data[e - 1] == '\r')) --e;
+        if (b == e || data[b] == '#') continue;
+        size_t colon = b;
+        while (colon < e && data[colon] != ':') ++colon;
+        if (colon == e) {
             why = seen_header ? "expected 'field: value'"
                               : "not a tavel key file (the first line must be "
                                 "'tavel-key-file: 1' or 'tavel-public-key-file: 1')";
             ok = false;
-            wipe(t);
             break;
         }
-        field = trim(t.substr(0, colon));
-        wipe(value);
-        value = trim(t.substr(colon + 1));
-        wipe(t);
+        size_t fe = colon;
+        while (fe > b && (data[fe - 1] == ' ' || data[fe - 1] == '\t')) --fe;
+        size_t vb = colon + 1;
+        while (vb < e && (data[vb] == ' ' || data[vb] == '\t')) ++vb;
+        const std::string field(data + b, fe - b);
+        const char *value = data + vb;
+        const size_t value_len = e - vb;
+        auto value_is = [&](const char *v) {
+            return std::strlen(v) == value_len && std::memcmp(value, v, value_len) == 0;
+        };
         if (!seen_header) {
-            if ((field == "tavel-key-file" || field == "tavel-public-key-file") && value == "1") {
+            if ((field == "tavel-key-file" || field == "tavel-public-key-file") && value_is("1")) {
                 seen_header = true;
                 secret_file = field == "tavel-key-file";
                 continue;
@@ -135,13 +134,14 @@ bool KeyFile::load(const std::string &path, bool need_secret) {
         }
         if (field == "algorithm") {
             if (have_alg) { why = "'algorithm' given twice"; ok = false; break; }
-            alg = find_alg(value);
-            if (!alg) { why = "unknown algorithm '" + value + "'"; ok = false; break; }
+            std::string name(value, value_len);
+            alg = find_alg(name);
+            if (!alg) { why = "unknown algorithm '" + name + "'"; ok = false; break; }
             have_alg = true;
         } else if (field == "secret") {
             if (!secret_file) { why = "a public key file holds no secret"; ok = false; break; }
             if (have_secret) { why = "'secret' given twice"; ok = false; break; }
-            if (!from_hex(value, secret) || secret.size() != 32) {
+            if (value_len != 64 || !from_hex(value, value_len, secret)) {
                 why = "the secret must be 64 hex digits";
                 ok = false;
                 break;
@@ -149,7 +149,11 @@ bool KeyFile::load(const std::string &path, bool need_secret) {
             have_secret = true;
         } else if (field == "public") {
             if (have_pub) { why = "'public' given twice"; ok = false; break; }
-            if (!from_hex(value, pub)) { why = "the public key is not hex"; ok = false; break; }
+            if (!from_hex(value, value_len, pub)) {
+                why = "the public key is not hex";
+                ok = false;
+                break;
+            }
             have_pub = true;
         } else {
             why = "unknown field '" + field + "'";
@@ -157,8 +161,6 @@ bool KeyFile::load(const std::string &path, bool need_secret) {
             break;
         }
     }
-    wipe(line);
-    wipe(value);
     wipe(text);
     if (!ok) {
         wipe(secret);
@@ -194,7 +196,9 @@ bool KeyFile::load(const std::string &path, bool need_secret) {
 }
 
 std::string KeyFile::text(bool with_secret) const {
+    // Reserved once, so that growing never leaves a copy of the secret behind.
     std::string t;
+    t.reserve(256 + 2 * (secret.size() + pub.size()));
     if (with_secret) {
         t += "# tavel key file: holds a secret key, keep it private\n";
         t += "tavel-key-file: 1\n";
@@ -207,11 +211,11 @@ std::string KeyFile::text(bool with_secret) const {
     t += "\n";
     if (with_secret) {
         t += "secret: ";
-        t += to_hex(secret.data(), secret.size());
+        append_hex(t, secret.data(), secret.size());
         t += "\n";
     }
     t += "public: ";
-    t += to_hex(pub.data(), pub.size());
+    append_hex(t, pub.data(), pub.size());
     t += "\n";
     return t;
 }

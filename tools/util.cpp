@@ -110,14 +110,27 @@ void wipe(std::vector<uint8_t> &v) {
 }
 
 // ---- hex ------------------------------------------------------------------
-std::string to_hex(const void *p, size_t n) {
+void append_hex(std::string &s, const void *p, size_t n) {
     static const char digits[] = "0123456789abcdef";
     const auto *b = static_cast<const uint8_t *>(p);
-    std::string s(2 * n, '0');
     for (size_t i = 0; i < n; ++i) {
-        s[2 * i] = digits[b[i] >> 4];
-        s[2 * i + 1] = digits[b[i] & 15];
+        s += digits[b[i] >> 4];
+        s += digits[b[i] & 15];
     }
+}
+
+std::string to_hex(const void *p, size_t n) {
+    std::string s;
+    s.reserve(2 * n);
+    append_hex(s, p, n);
+    return s;
+}
+
+std::string hex_line(const void *p, size_t n) {
+    std::string s;
+    s.reserve(2 * n + 1);
+    append_hex(s, p, n);
+    s += '\n';
     return s;
 }
 
@@ -131,9 +144,13 @@ int hex_value(char c) {
 }  // namespace
 
 bool from_hex(const std::string &text, std::vector<uint8_t> &out) {
+    return from_hex(text.data(), text.size(), out);
+}
+
+bool from_hex(const char *text, size_t n, std::vector<uint8_t> &out) {
     wipe(out);
-    if (text.size() % 2 != 0) return false;
-    out.resize(text.size() / 2);
+    if (n % 2 != 0) return false;
+    out.resize(n / 2);
     for (size_t i = 0; i < out.size(); ++i) {
         int hi = hex_value(text[2 * i]);
         int lo = hex_value(text[2 * i + 1]);

@@ -587,6 +587,9 @@ TEST_F(Tool, KeysSignVerifyAgreeForEveryAlgorithm) {
         EXPECT_EQ(ab.out, ba.out);
         EXPECT_EQ(ab.out.find(secret), std::string::npos);
         expect_error({"dh", "--key", a, "--peer", pub.substr(2)}, "", "bytes");
+        // A peer value the library refuses: 1 in the group; (0, 1), off the curve.
+        expect_error({"dh", "--key", a, "--peer", std::string(2 * alg.public_len - 1, '0') + "1"},
+                     "", "TAVEL_BAD_PARAMETER");
         expect_error({"dh", "--key", pubfile, "--peer", pub_b}, "", "public key file");
     }
 }
