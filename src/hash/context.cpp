@@ -43,12 +43,39 @@ inline void store_running(R34_11_1994_ctx *ctx, const Running &r) noexcept {
     ctx->count_high = static_cast<uint32_t>(r.count >> 32);
 }
 
+// Blocks in one call from which on the wide round tables pay for themselves.
+constexpr uint32_t kWideFrom = 64;
+
 inline void absorb(const uint32_t *T, Running &r, const uint8_t *blk) noexcept {
     uint32_t x[8];
     for (int i = 0; i < 8; ++i) x[i] = load_le32(blk + 4 * i);
     R34_11_1994_step(T, r.h, blk);
     add256(r.sum, x);
     r.count += 32;
+}
+
+inline void absorb(const wide_tables &w, Running &r, const uint8_t *blk) noexcept {
+    uint32_t x[8];
+    for (int i = 0; i < 8; ++i) x[i] = load_le32(blk + 4 * i);
+    step_wide(w, r.h, blk);
+    add256(r.sum, x);
+    r.count += 32;
+}
+
+// Processes the held block, then every block of p[0..rem) that more data
+// follows; returns the last block processed from p (null if none).
+template <class Tables>
+const uint8_t *absorb_run(const Tables &t, Running &r, const uint8_t *held, const uint8_t *&p,
+                          uint32_t &rem) noexcept {
+    absorb(t, r, held);
+    const uint8_t *last = nullptr;
+    while (rem > 32) {
+        absorb(t, r, p);
+        last = p;
+        p += 32;
+        rem -= 32;
+    }
+    return last;
 }
 
 }  // namespace
@@ -107,13 +134,13 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_update(R34_11_1994_ctx *ctx, const vo
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     hash::Running r;
     hash::load_running(ctx, r);
-    hash::absorb(T, r, ctx->block);
-    const uint8_t *last = nullptr;
-    while (rem > 32) {
-        hash::absorb(T, r, p);
-        last = p;
-        p += 32;
-        rem -= 32;
+    const uint8_t *last;
+    if ((rem - 1) / 32 + 1 >= hash::kWideFrom) {
+        hash::wide_tables w;
+        hash::make_wide_tables(T, w);
+        last = hash::absorb_run(w, r, ctx->block, p, rem);
+    } else {
+        last = hash::absorb_run(T, r, ctx->block, p, rem);
     }
     // 1..32 bytes are left. Byte-wise buffering would have them over the
     // last block processed, whose tail stays behind.

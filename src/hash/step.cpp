@@ -10,6 +10,11 @@
 #include <cstddef>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+#define TAVEL_HASH_SSE2 1
+#include <emmintrin.h>
+#endif
+
 #include "../cipher/core.hpp"
 #include "../frame/frame.hpp"
 #include "hash.hpp"
@@ -38,43 +43,115 @@ namespace {
 constexpr uint32_t kC3[8] = {0xff00ff00u, 0xff00ff00u, 0x00ff00ffu, 0x00ff00ffu,
                              0x00ffff00u, 0xff0000ffu, 0x000000ffu, 0xff00ffffu};
 
-// Row j has bit i set when input unit i is XORed into output unit j.
-using UnitMatrix = std::array<uint16_t, 16>;
+// Row j has bit i set when input unit i is XORed into output unit j. With
+// 32 inputs, units 0-15 are of one value and 16-31 of another.
+using UnitMatrix = std::array<uint32_t, 16>;
 
 // psi: unit j <- unit j+1 (j < 15); unit 15 <- units 0^1^2^3^12^15.
 constexpr UnitMatrix psi_power(int k) {
     UnitMatrix m{};
-    for (int j = 0; j < 16; ++j) m[j] = static_cast<uint16_t>(1u << j);
+    for (int j = 0; j < 16; ++j) m[j] = 1u << j;
     for (int r = 0; r < k; ++r) {
         UnitMatrix n{};
         for (int j = 0; j < 15; ++j) n[j] = m[j + 1];
-        n[15] = static_cast<uint16_t>(m[0] ^ m[1] ^ m[2] ^ m[3] ^ m[12] ^ m[15]);
+        n[15] = m[0] ^ m[1] ^ m[2] ^ m[3] ^ m[12] ^ m[15];
         m = n;
     }
     return m;
 }
 
-constexpr UnitMatrix kPsi1 = psi_power(1);
-constexpr UnitMatrix kPsi12 = psi_power(12);
-constexpr UnitMatrix kPsi61 = psi_power(61);
+// [psi^a | psi^b] on the units of two values side by side.
+constexpr UnitMatrix psi_pair(int a, int b) {
+    const UnitMatrix ma = psi_power(a), mb = psi_power(b);
+    UnitMatrix m{};
+    for (int j = 0; j < 16; ++j) m[j] = ma[j] | (mb[j] << 16);
+    return m;
+}
 
-static_assert(kPsi1[0] == 0x0002 && kPsi1[15] == 0x900f);
+// H_new = psi^61(H ^ psi(M ^ psi^12(S))) = psi^61(H) ^ psi^62(M) ^ psi^74(S):
+// the first two terms do not wait for the encryptions.
+constexpr UnitMatrix kPsiHM = psi_pair(61, 62);
+constexpr UnitMatrix kPsiS = psi_power(74);
 
-template <uint16_t Row, std::size_t... I>
-inline uint32_t row_xor(const uint32_t *u, std::index_sequence<I...>) noexcept {
-    return ((((Row >> I) & 1u) != 0 ? u[I] : 0u) ^ ...);
+static_assert(psi_power(1)[0] == 0x0002 && psi_power(1)[15] == 0x900f);
+
+// XOR of the units u[Lo..Hi) selected by Row, as a balanced tree.
+template <uint32_t Row, std::size_t Lo, std::size_t Hi>
+TAVEL_HASH_INLINE uint32_t tree_xor(const uint32_t *u) noexcept {
+    if constexpr (Hi - Lo == 1) {
+        return ((Row >> Lo) & 1u) != 0 ? u[Lo] : 0u;
+    } else {
+        constexpr std::size_t Mid = (Lo + Hi) / 2;
+        return tree_xor<Row, Lo, Mid>(u) ^ tree_xor<Row, Mid, Hi>(u);
+    }
 }
 
 // out = M(in) on units held one per 32-bit variable; in and out distinct.
-template <UnitMatrix M, std::size_t... J>
-inline void apply_units(const uint32_t *in, uint32_t *out, std::index_sequence<J...>) noexcept {
-    ((out[J] = row_xor<M[J]>(in, std::make_index_sequence<16>{})), ...);
+template <UnitMatrix M, std::size_t N, std::size_t... J>
+TAVEL_HASH_INLINE void apply_units(const uint32_t *in, uint32_t *out,
+                                   std::index_sequence<J...>) noexcept {
+    ((out[J] = tree_xor<M[J], 0, N>(in)), ...);
 }
 
-template <UnitMatrix M>
-inline void apply_units(const uint32_t *in, uint32_t *out) noexcept {
-    apply_units<M>(in, out, std::make_index_sequence<16>{});
+template <UnitMatrix M, std::size_t N>
+TAVEL_HASH_INLINE void apply_units(const uint32_t *in, uint32_t *out) noexcept {
+    apply_units<M, N>(in, out, std::make_index_sequence<16>{});
 }
+
+#if defined(TAVEL_HASH_SSE2)
+// SSE2 form of the mixing (x86, so the 16-bit units of a value are its
+// memory order): out = XOR over inputs i of broadcast(unit i) AND column i,
+// where column i has 0xffff in the output units that unit i enters.
+template <std::size_t N>
+struct ColumnMasks {
+    alignas(16) uint16_t m[N][16];
+};
+
+template <std::size_t N>
+constexpr ColumnMasks<N> column_masks(const UnitMatrix &M) {
+    ColumnMasks<N> c{};
+    for (std::size_t i = 0; i < N; ++i)
+        for (std::size_t j = 0; j < 16; ++j)
+            c.m[i][j] = ((M[j] >> i) & 1u) != 0 ? uint16_t{0xffff} : uint16_t{0};
+    return c;
+}
+
+constexpr ColumnMasks<32> kColumnsHM = column_masks<32>(kPsiHM);
+constexpr ColumnMasks<16> kColumnsS = column_masks<16>(kPsiS);
+
+// Unit P (0..7) of v in every 16-bit lane.
+template <int P>
+TAVEL_HASH_INLINE __m128i broadcast_unit(__m128i v) noexcept {
+    if constexpr (P < 4)
+        return _mm_shuffle_epi32(_mm_shufflelo_epi16(v, P * 0x55), 0x00);
+    else
+        return _mm_shuffle_epi32(_mm_shufflehi_epi16(v, (P - 4) * 0x55), 0xff);
+}
+
+template <std::size_t N>
+constexpr bool column_used(const ColumnMasks<N> &c, std::size_t i) {
+    for (std::size_t j = 0; j < 16; ++j)
+        if (c.m[i][j] != 0) return true;
+    return false;
+}
+
+// acc (two accumulator pairs, split by input parity) ^= column I's term.
+template <const auto &C, std::size_t I>
+TAVEL_HASH_INLINE void mix_term(const __m128i *v, __m128i *acc) noexcept {
+    if constexpr (column_used(C, I)) {
+        const __m128i b = broadcast_unit<static_cast<int>(I % 8)>(v[I / 8]);
+        const auto *col = reinterpret_cast<const __m128i *>(C.m[I]);
+        __m128i *a = acc + 2 * (I & 1);
+        a[0] = _mm_xor_si128(a[0], _mm_and_si128(b, _mm_load_si128(col)));
+        a[1] = _mm_xor_si128(a[1], _mm_and_si128(b, _mm_load_si128(col + 1)));
+    }
+}
+
+template <const auto &C, std::size_t... I>
+TAVEL_HASH_INLINE void mix(const __m128i *v, __m128i *acc, std::index_sequence<I...>) noexcept {
+    (mix_term<C, I>(v, acc), ...);
+}
+#endif
 
 // y = A(y): parts (y1, y2, y3, y4) -> (y2, y3, y4, y1 ^ y2), y1 in words 0-1.
 inline void transform_a(uint32_t y[8]) noexcept {
@@ -122,21 +199,33 @@ inline void to_units(const uint32_t w[8], uint32_t u[16]) noexcept {
     }
 }
 
-// f(x) = ROTL11(S(x)) with the four table offsets as address displacements
-// and the four lookups combined as a balanced tree.
-TAVEL_HASH_INLINE uint32_t round_f(const uint32_t *T, uint32_t x) noexcept {
-    const uint32_t s = (T[x >> 24] ^ T[256 + static_cast<std::size_t>((x >> 16) & 0xffu)]) ^
-                       (T[512 + static_cast<std::size_t>((x >> 8) & 0xffu)] ^
-                        T[768 + static_cast<std::size_t>(x & 0xffu)]);
-    return cipher::rotl11(s);
-}
+// f(x) = ROTL11(S(x)) from the four byte tables, with the table offsets as
+// address displacements and the lookups combined as a balanced tree.
+struct ByteRound {
+    const uint32_t *T;
+    TAVEL_HASH_INLINE uint32_t operator()(uint32_t x) const noexcept {
+        const uint32_t s =
+            (T[x >> 24] ^ T[256 + static_cast<std::size_t>((x >> 16) & 0xffu)]) ^
+            (T[512 + static_cast<std::size_t>((x >> 8) & 0xffu)] ^
+             T[768 + static_cast<std::size_t>(x & 0xffu)]);
+        return cipher::rotl11(s);
+    }
+};
+
+// The same f from three wider tables with the rotation built in.
+struct WideRound {
+    const wide_tables *W;
+    TAVEL_HASH_INLINE uint32_t operator()(uint32_t x) const noexcept {
+        return (W->low[x & 0xffu] ^ W->mid[(x >> 8) & 0xfffu]) ^ W->high[x >> 20];
+    }
+};
 
 // One round in all four lanes: y_j ^= f(x_j + K_j[w]).
 #define TAVEL_HASH_ROUND(x, y, w)              \
-    y##0 ^= round_f(T, x##0 + k[w]);           \
-    y##1 ^= round_f(T, x##1 + k[8 + (w)]);     \
-    y##2 ^= round_f(T, x##2 + k[16 + (w)]);    \
-    y##3 ^= round_f(T, x##3 + k[24 + (w)])
+    y##0 ^= f(x##0 + k[w]);                    \
+    y##1 ^= f(x##1 + k[8 + (w)]);              \
+    y##2 ^= f(x##2 + k[16 + (w)]);             \
+    y##3 ^= f(x##3 + k[24 + (w)])
 #define TAVEL_HASH_FWD8                                                              \
     TAVEL_HASH_FRESH(k);                                                             \
     TAVEL_HASH_ROUND(a, b, 0); TAVEL_HASH_ROUND(b, a, 1); TAVEL_HASH_ROUND(a, b, 2); \
@@ -147,7 +236,8 @@ TAVEL_HASH_INLINE uint32_t round_f(const uint32_t *T, uint32_t x) noexcept {
 // written out in full so that the eight block words stay in registers. Kept
 // out of line: the 32 key words are then read as memory operands instead of
 // being spread over registers and spilled.
-TAVEL_HASH_NOINLINE void encrypt_parts(const uint32_t *T, const uint32_t *k, const uint32_t h[8],
+template <class Round>
+TAVEL_HASH_NOINLINE void encrypt_parts(const Round f, const uint32_t *k, const uint32_t h[8],
                                        uint32_t s[8]) noexcept {
     uint32_t a0 = h[0], b0 = h[1], a1 = h[2], b1 = h[3], a2 = h[4], b2 = h[5], a3 = h[6],
              b3 = h[7];
@@ -165,9 +255,84 @@ TAVEL_HASH_NOINLINE void encrypt_parts(const uint32_t *T, const uint32_t *k, con
 #undef TAVEL_HASH_FWD8
 #undef TAVEL_HASH_ROUND
 
-}  // namespace
+#if defined(TAVEL_HASH_SSE2)
+// A value as two vectors: lo = parts (y1, y2), hi = (y3, y4), y1 least significant.
+struct Vec256 {
+    __m128i lo, hi;
+};
 
-void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
+// (a.part1, b.part0): the upper half of a, then the lower half of b.
+TAVEL_HASH_INLINE __m128i upper_lower(__m128i a, __m128i b) noexcept {
+    return _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(a), _mm_castsi128_pd(b), 1));
+}
+
+// A(y) = (y2, y3, y4, y1 ^ y2).
+TAVEL_HASH_INLINE Vec256 vec_a(Vec256 y) noexcept {
+    const __m128i t = _mm_xor_si128(y.lo, _mm_srli_si128(y.lo, 8));  // y1 ^ y2 below
+    return {upper_lower(y.lo, y.hi), upper_lower(y.hi, t)};
+}
+
+// A(A(y)) = (y3, y4, y1 ^ y2, y2 ^ y3).
+TAVEL_HASH_INLINE Vec256 vec_aa(Vec256 y) noexcept {
+    return {y.hi, _mm_xor_si128(y.lo, upper_lower(y.lo, y.hi))};
+}
+
+// K = P(u ^ v): rows of 8 bytes r0..r3 (bytes 8i..8i+7) become the columns,
+// K word c = (r0[c], r1[c], r2[c], r3[c]).
+TAVEL_HASH_INLINE void vec_key(Vec256 u, Vec256 v, uint32_t *k) noexcept {
+    const __m128i x = _mm_xor_si128(u.lo, v.lo), y = _mm_xor_si128(u.hi, v.hi);
+    const __m128i a = _mm_unpacklo_epi8(x, _mm_unpackhi_epi64(x, x));  // r0, r1 interleaved
+    const __m128i b = _mm_unpacklo_epi8(y, _mm_unpackhi_epi64(y, y));  // r2, r3 interleaved
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(k), _mm_unpacklo_epi16(a, b));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(k + 4), _mm_unpackhi_epi16(a, b));
+}
+
+template <class Round>
+inline void step(const Round f, uint32_t H[8], const uint8_t *M) noexcept {
+    const Vec256 h = {_mm_loadu_si128(reinterpret_cast<const __m128i *>(H)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(H + 4))};
+    const Vec256 m = {_mm_loadu_si128(reinterpret_cast<const __m128i *>(M)),
+                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(M + 16))};
+    alignas(16) uint32_t hw[8], k[32];
+    _mm_store_si128(reinterpret_cast<__m128i *>(hw), h.lo);
+    _mm_store_si128(reinterpret_cast<__m128i *>(hw + 4), h.hi);
+
+    // Key generation.
+    const Vec256 c3 = {_mm_loadu_si128(reinterpret_cast<const __m128i *>(kC3)),
+                       _mm_loadu_si128(reinterpret_cast<const __m128i *>(kC3 + 4))};
+    Vec256 u = h, v = m;
+    vec_key(u, v, k);
+    u = vec_a(u);
+    v = vec_aa(v);
+    vec_key(u, v, k + 8);
+    u = vec_a(u);
+    u = {_mm_xor_si128(u.lo, c3.lo), _mm_xor_si128(u.hi, c3.hi)};
+    v = vec_aa(v);
+    vec_key(u, v, k + 16);
+    u = vec_a(u);
+    v = vec_aa(v);
+    vec_key(u, v, k + 24);
+
+    // The part of the mixing that depends on H and M only.
+    const __m128i hmv[4] = {h.lo, h.hi, m.lo, m.hi};
+    __m128i acc[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                      _mm_setzero_si128()};
+    mix<kColumnsHM>(hmv, acc, std::make_index_sequence<32>{});
+
+    // Encryption of the four 64-bit parts of H, part j under key K(j+1).
+    alignas(16) uint32_t s[8];
+    encrypt_parts(f, k, hw, s);
+
+    // Mixing.
+    const __m128i sv[2] = {_mm_load_si128(reinterpret_cast<const __m128i *>(s)),
+                           _mm_load_si128(reinterpret_cast<const __m128i *>(s + 4))};
+    mix<kColumnsS>(sv, acc, std::make_index_sequence<16>{});
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(H), _mm_xor_si128(acc[0], acc[2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(H + 4), _mm_xor_si128(acc[1], acc[3]));
+}
+#else
+template <class Round>
+inline void step(const Round f, uint32_t H[8], const uint8_t *M) noexcept {
     uint32_t h[8], m[8];
     for (int i = 0; i < 8; ++i) {
         h[i] = H[i];
@@ -192,24 +357,43 @@ void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexce
     transform_aa(v);
     key_of(u, v, k[3]);
 
-    // Encryption of the four 64-bit parts of H, part j under key K(j+1).
-    uint32_t s[8], x[16], y[16];
-    encrypt_parts(T, &k[0][0], h, s);
+    // The part of the mixing that depends on H and M only.
+    uint32_t x[32], hm[16];
+    to_units(h, x);
+    to_units(m, x + 16);
+    apply_units<kPsiHM, 32>(x, hm);
 
-    // Mixing: psi^61(H ^ psi(M ^ psi^12(S))).
+    // Encryption of the four 64-bit parts of H, part j under key K(j+1).
+    uint32_t s[8], y[16];
+    encrypt_parts(f, &k[0][0], h, s);
+
+    // Mixing.
     to_units(s, x);
-    apply_units<kPsi12>(x, y);
-    for (int i = 0; i < 8; ++i) {
-        y[2 * i] ^= m[i] & 0xffffu;
-        y[2 * i + 1] ^= m[i] >> 16;
-    }
-    apply_units<kPsi1>(y, x);
-    for (int i = 0; i < 8; ++i) {
-        x[2 * i] ^= h[i] & 0xffffu;
-        x[2 * i + 1] ^= h[i] >> 16;
-    }
-    apply_units<kPsi61>(x, y);
+    apply_units<kPsiS, 16>(x, y);
+    for (int j = 0; j < 16; ++j) y[j] ^= hm[j];
     for (int i = 0; i < 8; ++i) H[i] = y[2 * i] | (y[2 * i + 1] << 16);
+}
+#endif
+
+}  // namespace
+
+void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
+    step(ByteRound{T}, H, M);
+}
+
+void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
+    step(WideRound{&w}, H, M);
+}
+
+// The byte tables combine by XOR, and T1 is itself the XOR of its two
+// nibble halves and T1[0]: T1[a] = T1[a & 0xf0] ^ T1[a & 0x0f] ^ T1[0].
+void make_wide_tables(const uint32_t *T, wide_tables &w) noexcept {
+    const uint32_t *T0 = T, *T1 = T + 256, *T2 = T + 512, *T3 = T + 768;
+    for (uint32_t i = 0; i < 256; ++i) w.low[i] = cipher::rotl11(T3[i]);
+    for (uint32_t i = 0; i < 4096; ++i) {
+        w.mid[i] = cipher::rotl11(T2[i & 0xffu] ^ T1[i >> 8]);
+        w.high[i] = cipher::rotl11(T1[(i & 0xfu) << 4] ^ T1[0] ^ T0[i >> 4]);
+    }
 }
 
 uint32_t R34_11_1994_add(int n, uint8_t *acc, const uint8_t *x) noexcept {
