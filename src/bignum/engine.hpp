@@ -48,7 +48,27 @@ inline W row_var(W *t, const W *a, W b, int len) noexcept {
     return static_cast<W>(c);
 }
 
+inline void sqr_finish(W *t, const W *a, int L) noexcept;
+
 struct PlainKernel {
+    // Montgomery reduction rows over t (2L limbs); returns the carry above
+    // t[2L-1].
+    template <int L>
+    static W redc_rows(W *t, const W *m, W mp) noexcept {
+        W carry = 0;
+        for (int i = 0; i < L; ++i) {
+            const W u = static_cast<W>(t[i] * mp);
+            const W c = row<L>(t + i, m, u);
+            const DW s = static_cast<DW>(t[i + L]) + c + carry;
+            t[i + L] = static_cast<W>(s);
+            carry = static_cast<W>(s >> kWB);
+        }
+        return carry;
+    }
+    template <int L>
+    static void sqr_finish(W *t, const W *a) noexcept {
+        eng::sqr_finish(t, a, L);
+    }
     template <int N>
     static W row(W *t, const W *a, W b) noexcept {
         DW c = 0;
@@ -121,6 +141,85 @@ struct AdxKernel {
                 : "cc");
             return h1;
         }
+    }
+
+    // All L reduction rows in one block. The next quotient digit is formed
+    // from limb 1 of the row just done while it is still in a register.
+    template <int L>
+    static W redc_rows(W *t, const W *m, W mp) noexcept {
+        static_assert(L >= 4 && L % 2 == 0);
+        using Arr = W[2 * L];
+        W lo, h0, h1, nu, c = 0, u = static_cast<W>(t[0] * mp);
+        W *tp = t;
+        unsigned cnt = L;
+        __asm__(
+            "1:\n\t"
+            "xorl %k[h0], %k[h0]\n\t"
+            "mulxq 0(%[m]), %[lo], %[h1]\n\t"
+            "adcxq 0(%[t]), %[lo]\n\t"
+            "mulxq 8(%[m]), %[lo], %[h0]\n\t"
+            "adcxq 8(%[t]), %[lo]\n\t"
+            "adoxq %[h1], %[lo]\n\t"
+            "movq %[lo], 8(%[t])\n\t"
+            "movq %[lo], %[nu]\n\t"
+            ".set .Ltvbo, 16\n\t"
+            ".rept %c[pairs]\n\t"
+            "mulxq .Ltvbo(%[m]), %[lo], %[h1]\n\t"
+            "adcxq .Ltvbo(%[t]), %[lo]\n\t"
+            "adoxq %[h0], %[lo]\n\t"
+            "movq %[lo], .Ltvbo(%[t])\n\t"
+            "mulxq .Ltvbo+8(%[m]), %[lo], %[h0]\n\t"
+            "adcxq .Ltvbo+8(%[t]), %[lo]\n\t"
+            "adoxq %[h1], %[lo]\n\t"
+            "movq %[lo], .Ltvbo+8(%[t])\n\t"
+            ".set .Ltvbo, .Ltvbo+16\n\t"
+            ".endr\n\t"
+            "movl $0, %k[lo]\n\t"
+            "adcxq %[lo], %[h0]\n\t"
+            "adoxq %[lo], %[h0]\n\t"
+            "imulq %[mp], %[nu]\n\t"
+            "addq %[c], %[h0]\n\t"
+            "movl $0, %k[c]\n\t"
+            "adcq $0, %[c]\n\t"
+            "addq %[h0], %c[top](%[t])\n\t"
+            "adcq $0, %[c]\n\t"
+            "movq %[nu], %%rdx\n\t"
+            "leaq 8(%[t]), %[t]\n\t"
+            "decl %[cnt]\n\t"
+            "jnz 1b\n\t"
+            : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), [nu] "=&r"(nu), [c] "+&r"(c),
+              [t] "+&r"(tp), [cnt] "+&r"(cnt), "+&d"(u), "+m"(*reinterpret_cast<Arr *>(t))
+            : [m] "r"(m), [mp] "r"(mp), [pairs] "n"((L - 2) / 2), [top] "n"(8 * L),
+              "m"(*reinterpret_cast<const W(*)[L]>(m))
+            : "cc");
+        return c;
+    }
+
+    // t = 2*t + the squares a_i^2: one carry chain doubles, the other adds.
+    template <int L>
+    static void sqr_finish(W *t, const W *a) noexcept {
+        using Arr = W[2 * L];
+        W lo, hi, x0, x1, d;
+        __asm__(
+            "xorl %k[lo], %k[lo]\n\t"
+            ".set .Ltvbo, 0\n\t"
+            ".rept %c[cnt]\n\t"
+            "movq .Ltvbo(%[a]), %%rdx\n\t"
+            "mulxq %%rdx, %[lo], %[hi]\n\t"
+            "movq 2*.Ltvbo(%[t]), %[x0]\n\t"
+            "movq 2*.Ltvbo+8(%[t]), %[x1]\n\t"
+            "adcxq %[x0], %[x0]\n\t"
+            "adoxq %[lo], %[x0]\n\t"
+            "adcxq %[x1], %[x1]\n\t"
+            "adoxq %[hi], %[x1]\n\t"
+            "movq %[x0], 2*.Ltvbo(%[t])\n\t"
+            "movq %[x1], 2*.Ltvbo+8(%[t])\n\t"
+            ".set .Ltvbo, .Ltvbo+8\n\t"
+            ".endr\n\t"
+            : [lo] "=&r"(lo), [hi] "=&r"(hi), [x0] "=&r"(x0), [x1] "=&r"(x1), "=&d"(d),
+              "+m"(*reinterpret_cast<Arr *>(t))
+            : [a] "r"(a), [t] "r"(t), [cnt] "n"(L), "m"(*reinterpret_cast<const W(*)[L]>(a))
+            : "cc");
     }
 };
 
@@ -198,19 +297,12 @@ struct Fixed {
         for (int i = 0; i < L; ++i) t[i] = 0;
         t[2 * L - 1] = 0;
         sqr_rows<0>(t, a);
-        sqr_finish(t, a, L);
+        K::template sqr_finish<L>(t, a);
     }
 
     // r = t * R_L^-1 mod m for t < m * R_L; t (2L limbs) is destroyed.
     static void redc(W *r, W *t, const W *m, W mp) noexcept {
-        W carry = 0;
-        for (int i = 0; i < L; ++i) {
-            const W u = static_cast<W>(t[i] * mp);
-            const W c = K::template row<L>(t + i, m, u);
-            const DW s = static_cast<DW>(t[i + L]) + c + carry;
-            t[i + L] = static_cast<W>(s);
-            carry = static_cast<W>(s >> kWB);
-        }
+        const W carry = K::template redc_rows<L>(t, m, mp);
         final_sub(r, t + L, carry, m, L);
     }
 
