@@ -13,6 +13,7 @@
 #include <openssl/objects.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -205,6 +206,7 @@ const std::string &big_file() {
         std::FILE *f = std::fopen(p.c_str(), "wb");
         for (int i = 0; f != nullptr && i < 64; ++i) std::fwrite(chunk.data(), 1, chunk.size(), f);
         if (f != nullptr) std::fclose(f);
+        std::atexit([] { std::remove("/tmp/tavel_bench_64mib.bin"); });
         return p;
     }();
     return path;
