@@ -110,10 +110,17 @@ TEST(FileMac, StatusCodes) {
     EXPECT_EQ(Tavel_G28147_1989_mac_file_const(missing.path.string().c_str(), nullptr),
               TAVEL_NULL_ARG);
 #if defined(__linux__)
-    // A directory opens for reading but cannot be measured: its position
-    // after seeking to the end is not a length.
-    // (glibc opens it; the read fails.) Not every system agrees, so only
-    // "not success, mac as the table says" is checked here.
+    // A pipe opens but cannot be positioned: 11, mac untouched.
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const std::string pipe_name = "/proc/self/fd/" + std::to_string(fds[0]);
+    EXPECT_EQ(Tavel_G28147_1989_mac_file_const(pipe_name.c_str(), m), TAVEL_FILE_SEEK);
+    EXPECT_EQ(to_hex(m, 8), "7777777777777777");
+    ::close(fds[0]);
+    ::close(fds[1]);
+    // A directory opens for reading on Linux, and its reads fail: 12, with
+    // mac holding the initial value. Other outcomes are allowed where the
+    // file system reports no length for it.
     const int st = Tavel_G28147_1989_mac_file_const(fs::temp_directory_path().string().c_str(), m);
     EXPECT_NE(st, TAVEL_OK);
     if (st == TAVEL_FILE_OPEN || st == TAVEL_FILE_SEEK) {
