@@ -1,13 +1,20 @@
-// A zeroing that survives optimisation: the stores go through a volatile
-// pointer, and a compiler barrier keeps them from being sunk or merged away.
+// A zeroing that survives optimisation: a plain memset followed by a
+// compiler barrier that claims to read the memory, so the stores cannot be
+// removed as dead. Full speed, unlike a byte loop through a volatile pointer.
 #include "frame.hpp"
+
+#if defined(_MSC_VER)
+#  include <windows.h>
+#endif
 
 namespace tavel {
 
 void wipe(void *p, std::size_t n) noexcept {
-    auto *v = static_cast<volatile unsigned char *>(p);
-    for (std::size_t i = 0; i < n; ++i) v[i] = 0;
-#if defined(__GNUC__) || defined(__clang__)
+    if (n == 0) return;
+#if defined(_MSC_VER)
+    SecureZeroMemory(p, n);
+#else
+    std::memset(p, 0, n);
     __asm__ __volatile__("" : : "r"(p) : "memory");
 #endif
 }
