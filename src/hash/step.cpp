@@ -10,7 +10,9 @@
 #include <cstddef>
 #include <utility>
 
-#if defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)
+// TAVEL_HASH_NO_SIMD selects the portable form on any host.
+#if (defined(__SSE2__) || defined(_M_X64) || (defined(_M_IX86_FP) && _M_IX86_FP >= 2)) && \
+    !defined(TAVEL_HASH_NO_SIMD)
 #define TAVEL_HASH_SSE2 1
 #include <emmintrin.h>
 #endif
@@ -153,6 +155,7 @@ TAVEL_HASH_INLINE void mix(const __m128i *v, __m128i *acc, std::index_sequence<I
 }
 #endif
 
+#if !defined(TAVEL_HASH_SSE2)
 // y = A(y): parts (y1, y2, y3, y4) -> (y2, y3, y4, y1 ^ y2), y1 in words 0-1.
 inline void transform_a(uint32_t y[8]) noexcept {
     const uint32_t t0 = y[0] ^ y[2], t1 = y[1] ^ y[3];
@@ -198,6 +201,7 @@ inline void to_units(const uint32_t w[8], uint32_t u[16]) noexcept {
         u[2 * i + 1] = w[i] >> 16;
     }
 }
+#endif
 
 // f(x) = ROTL11(S(x)) from the four byte tables, with the table offsets as
 // address displacements and the lookups combined as a balanced tree.
@@ -385,14 +389,25 @@ void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
     step(WideRound{&w}, H, M);
 }
 
-// The byte tables combine by XOR, and T1 is itself the XOR of its two
-// nibble halves and T1[0]: T1[a] = T1[a & 0xf0] ^ T1[a & 0x0f] ^ T1[0].
+// S is the XOR of the byte tables, T1 is itself the XOR of its two nibble
+// halves and T1[0] (T1[a] = T1[a & 0xf0] ^ T1[a & 0x0f] ^ T1[0]), and the
+// rotation distributes over XOR; so each wide table is a small table XORed
+// with one constant per row.
 void make_wide_tables(const uint32_t *T, wide_tables &w) noexcept {
     const uint32_t *T0 = T, *T1 = T + 256, *T2 = T + 512, *T3 = T + 768;
-    for (uint32_t i = 0; i < 256; ++i) w.low[i] = cipher::rotl11(T3[i]);
-    for (uint32_t i = 0; i < 4096; ++i) {
-        w.mid[i] = cipher::rotl11(T2[i & 0xffu] ^ T1[i >> 8]);
-        w.high[i] = cipher::rotl11(T1[(i & 0xfu) << 4] ^ T1[0] ^ T0[i >> 4]);
+    uint32_t r2[256], q1[16];
+    for (uint32_t i = 0; i < 256; ++i) {
+        w.low[i] = cipher::rotl11(T3[i]);
+        r2[i] = cipher::rotl11(T2[i]);
+    }
+    for (uint32_t n = 0; n < 16; ++n) q1[n] = cipher::rotl11(T1[n << 4] ^ T1[0]);
+    for (uint32_t hi = 0; hi < 16; ++hi) {  // mid: bits 8-15 and 16-19
+        const uint32_t c = cipher::rotl11(T1[hi]);
+        for (uint32_t lo = 0; lo < 256; ++lo) w.mid[hi * 256 + lo] = r2[lo] ^ c;
+    }
+    for (uint32_t b = 0; b < 256; ++b) {  // high: bits 20-23 and 24-31
+        const uint32_t c = cipher::rotl11(T0[b]);
+        for (uint32_t n = 0; n < 16; ++n) w.high[b * 16 + n] = q1[n] ^ c;
     }
 }
 
