@@ -225,6 +225,8 @@ struct AdxKernel {
 
 // True when the processor has BMI2 and ADX (tested once, then remembered).
 bool have_adx() noexcept;
+// Tests only: 1 forces the plain kernel, 2 the assembly one, 0 detects again.
+void set_kernel_state(int state) noexcept;
 #endif
 
 // ---- shared pieces ----------------------------------------------------------

@@ -230,9 +230,15 @@ int reference_power(const uint32_t *base, const uint32_t *exp, uint32_t *dst, in
 }  // namespace
 
 #if TAVEL_BN_ADX
+namespace {
+// 0 unknown, 1 absent, 2 present; a race only stores the same value.
+std::atomic<int> adx_state{0};
+}  // namespace
+
+void eng::set_kernel_state(int s) noexcept { adx_state.store(s, std::memory_order_relaxed); }
+
 bool eng::have_adx() noexcept {
-    // 0 unknown, 1 absent, 2 present; a race only stores the same value.
-    static std::atomic<int> state{0};
+    std::atomic<int> &state = adx_state;
     int s = state.load(std::memory_order_relaxed);
     if (s == 0) {
         unsigned a = 0, b = 0, c = 0, d = 0;

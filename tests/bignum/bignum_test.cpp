@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bignum/bignum.hpp"
+#include "bignum/engine.hpp"
 
 namespace {
 
@@ -375,7 +376,7 @@ TEST(BignumMont, MaskedEqualsPlain) {
 
 // Random products, squares, conversions and powers at every size, with full
 // and short moduli; operands below m and (for the product) up to R.
-TEST(BignumMont, RandomAgainstPlainArithmetic) {
+void check_random_sizes() {
     for (size_t n : {1, 2, 3, 5, 8, 9, 16, 32, 64}) {
         const int ni = static_cast<int>(n);
         for (size_t zeros : {size_t{0}, size_t{1}, n / 2, n - 1}) {
@@ -411,6 +412,63 @@ TEST(BignumMont, RandomAgainstPlainArithmetic) {
                 EXPECT_EQ(d, mont_form(words_of(want, n), m));
             }
         }
+    }
+}
+
+TEST(BignumMont, RandomAgainstPlainArithmetic) { check_random_sizes(); }
+
+#if TAVEL_BN_ADX
+// The same with the plain row kernel where the assembly one would be chosen.
+TEST(BignumMont, PlainKernelAgainstPlainArithmetic) {
+    eng::set_kernel_state(1);
+    check_random_sizes();
+    eng::set_kernel_state(0);
+}
+#endif
+
+// An even modulus has no Montgomery constant (LMontConst gives 0): the
+// column method then adds no multiple of m, and a product is
+// floor(a*b / R) mod m; the power chains such products.
+TEST(BignumMont, EvenModulusFollowsTheColumnMethod) {
+    for (size_t n : {1, 2, 8, 16}) {
+        const int ni = static_cast<int>(n);
+        Words m = random_words(n);
+        m[n - 1] &= ~1u;
+        m[0] |= 0x80000000u;
+        const Words M = modulus(m);
+        ASSERT_EQ(M[n], 0u);
+        const Le mle = le_of(m);
+        auto f = [&](const Le &x, const Le &y) {
+            Le p = mul(x, y);
+            Le q(p.begin() + static_cast<long>(std::min(n, p.size())), p.end());
+            return mod(q, mle);
+        };
+        const Words a = random_words(n), b = random_words(n);
+        Words p = a;
+        LMontMul(p.data(), b.data(), M.data(), ni);
+        EXPECT_EQ(p, words_of(f(le_of(a), le_of(b)), n));
+        p = a;
+        LMontSqr(p.data(), M.data(), ni);
+        EXPECT_EQ(p, words_of(f(le_of(a), le_of(a)), n));
+        Words t = a;
+        LToMont(t.data(), t.data(), m.data(), ni);  // exact a*R mod m still
+        EXPECT_EQ(t, mont_form(a, m));
+
+        Words e(n, 0);
+        e[n - 1] = static_cast<uint32_t>(rng()());
+        Le T = le_of(mont_form(Words(one_of(ni), one_of(ni) + n), m));
+        bool started = false;
+        for (int i = 31; i >= 0; --i) {
+            if (started) T = f(T, T);
+            if ((e[n - 1] >> i) & 1) {
+                T = f(T, le_of(b));
+                started = true;
+            }
+        }
+        T = f(T, Le{1});
+        Words d(n);
+        LPower(b.data(), e.data(), d.data(), 1, M.data(), ni);
+        EXPECT_EQ(d, words_of(T, n)) << n;
     }
 }
 
