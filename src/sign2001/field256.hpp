@@ -21,6 +21,10 @@
 
 #include "../bignum/bignum.hpp"
 
+#if defined(__SIZEOF_INT128__) && defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace tavel::sign2001 {
 
 #if defined(__SIZEOF_INT128__)
@@ -115,6 +119,55 @@ constexpr limb neg_inverse(limb x) noexcept {
     return limb{0} - y;
 }
 
+// ---- 64-bit carry chains --------------------------------------------------
+#if defined(__SIZEOF_INT128__)
+#define TAVEL_FE64 1
+using u8c = unsigned char;
+#if defined(__x86_64__)
+inline u8c adc64(u8c c, uint64_t a, uint64_t b, uint64_t &r) noexcept {
+    unsigned long long o;
+    c = _addcarry_u64(c, a, b, &o);
+    r = o;
+    return c;
+}
+inline u8c sbb64(u8c c, uint64_t a, uint64_t b, uint64_t &r) noexcept {
+    unsigned long long o;
+    c = _subborrow_u64(c, a, b, &o);
+    r = o;
+    return c;
+}
+#else
+inline u8c adc64(u8c c, uint64_t a, uint64_t b, uint64_t &r) noexcept {
+    const dlimb s = static_cast<dlimb>(a) + b + c;
+    r = static_cast<uint64_t>(s);
+    return static_cast<u8c>(s >> 64);
+}
+inline u8c sbb64(u8c c, uint64_t a, uint64_t b, uint64_t &r) noexcept {
+    const dlimb d = static_cast<dlimb>(a) - b - c;
+    r = static_cast<uint64_t>(d);
+    return static_cast<u8c>((d >> 64) & 1u);
+}
+#endif
+inline void mul64(uint64_t a, uint64_t b, uint64_t &lo, uint64_t &hi) noexcept {
+    const dlimb p = static_cast<dlimb>(a) * b;
+    lo = static_cast<uint64_t>(p);
+    hi = static_cast<uint64_t>(p >> 64);
+}
+// (p0..p4) = (a0..a3) * b
+inline void mul_row(uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3, uint64_t b, uint64_t &p0,
+                    uint64_t &p1, uint64_t &p2, uint64_t &p3, uint64_t &p4) noexcept {
+    uint64_t h0, h1, h2, h3, l1, l2, l3;
+    mul64(a0, b, p0, h0);
+    mul64(a1, b, l1, h1);
+    mul64(a2, b, l2, h2);
+    mul64(a3, b, l3, h3);
+    u8c c = adc64(0, h0, l1, p1);
+    c = adc64(c, h1, l2, p2);
+    c = adc64(c, h2, l3, p3);
+    adc64(c, h3, 0, p4);
+}
+#endif
+
 // ---- the two modulus kinds ------------------------------------------------
 // The field of the built-in curve, p = 2^255 + 0x431.
 struct ModGost {
@@ -123,6 +176,7 @@ struct ModGost {
     }
     static constexpr limb minv() noexcept { return neg_inverse(limb{0x431}); }
     static constexpr bool top() noexcept { return true; }
+    static constexpr bool kSpecial = true;
 };
 
 // Any modulus whose lowest word is odd.
@@ -139,6 +193,7 @@ struct ModRt {
     limb p(int i) const noexcept { return pl[i]; }
     limb minv() const noexcept { return mi; }
     bool top() const noexcept { return top_bit; }
+    static constexpr bool kSpecial = false;
 };
 
 template <class M>
@@ -170,6 +225,177 @@ inline void reduce_once(const M &m, Fe &r, const limb *x, limb hi) noexcept {
     }
 }
 
+#if defined(TAVEL_FE64)
+// One reduction step: t += u*m with u = t0*m' (t0 becomes zero), then the
+// window moves down by one limb.
+template <class M>
+inline void redc_step(const M &m, uint64_t &t0, uint64_t &t1, uint64_t &t2, uint64_t &t3,
+                      uint64_t &t4, uint64_t &t5) noexcept {
+    const uint64_t u = t0 * m.minv();
+    uint64_t q0, q1, q2, q3, q4;
+    if constexpr (M::kSpecial) {  // m = 2^255 + 0x431
+        mul64(u, 0x431u, q0, q1);
+        q2 = 0;
+        q3 = u << 63;
+        q4 = u >> 1;
+    } else {
+        mul_row(m.p(0), m.p(1), m.p(2), m.p(3), u, q0, q1, q2, q3, q4);
+    }
+    uint64_t z;
+    u8c c = adc64(0, t0, q0, z);
+    c = adc64(c, t1, q1, t0);
+    c = adc64(c, t2, q2, t1);
+    c = adc64(c, t3, q3, t2);
+    c = adc64(c, t4, q4, t3);
+    adc64(c, t5, 0, t4);
+    t5 = 0;
+}
+
+// r = mask-selected (t0..t3) - m when hi or no borrow; exact follow-up for
+// operands at or above m.
+// Keeps the compiler from moving a scalar into vector registers.
+inline uint64_t opaque(uint64_t x) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    __asm__("" : "+r"(x));
+#endif
+    return x;
+}
+
+// big: the operands may have been at or above m (then the result of one
+// subtraction is checked and, where needed, reduced exactly).
+template <class M>
+inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3,
+                          uint64_t hi, bool big = true) noexcept {
+    uint64_t d0, d1, d2, d3;
+    u8c b = sbb64(0, t0, m.p(0), d0);
+    b = sbb64(b, t1, m.p(1), d1);
+    b = sbb64(b, t2, m.p(2), d2);
+    b = sbb64(b, t3, m.p(3), d3);
+    const uint64_t use = opaque(uint64_t{0} - ((hi | (b ^ 1u)) & 1u));
+    r.v[0] = opaque((d0 & use) | (t0 & ~use));
+    r.v[1] = opaque((d1 & use) | (t1 & ~use));
+    r.v[2] = opaque((d2 & use) | (t2 & ~use));
+    r.v[3] = opaque((d3 & use) | (t3 & ~use));
+    if (!big) return;
+    uint64_t z;
+    u8c lt = sbb64(0, r.v[0], m.p(0), z);
+    lt = sbb64(lt, r.v[1], m.p(1), z);
+    lt = sbb64(lt, r.v[2], m.p(2), z);
+    lt = sbb64(lt, r.v[3], m.p(3), z);
+    if (lt == 0) {  // only for operands at or above m
+        if (m.top()) {
+            const Fe p = modulus_of(m);
+            sub_limbs(r.v, r.v, p.v);
+        } else {
+            detail::reduce_slow(r, modulus_of(m));
+        }
+    }
+}
+
+// r = a*b*R^-1 mod m, rows of a*b_i each followed by a reduction step.
+template <class M>
+inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
+    uint64_t t0, t1, t2, t3, t4, t5 = 0;
+    mul_row(a0, a1, a2, a3, b.v[0], t0, t1, t2, t3, t4);
+    redc_step(m, t0, t1, t2, t3, t4, t5);
+    for (int i = 1; i < 4; ++i) {
+        uint64_t p0, p1, p2, p3, p4;
+        mul_row(a0, a1, a2, a3, b.v[i], p0, p1, p2, p3, p4);
+        u8c c = adc64(0, t0, p0, t0);
+        c = adc64(c, t1, p1, t1);
+        c = adc64(c, t2, p2, t2);
+        c = adc64(c, t3, p3, t3);
+        c = adc64(c, t4, p4, t4);
+        t5 = c;
+        redc_step(m, t0, t1, t2, t3, t4, t5);
+    }
+    // Operands below 2^255 leave t < 2^254 + m: one subtraction is exact.
+    const bool big = M::kSpecial ? ((a3 | b.v[3]) >> 63) != 0 : true;
+    reduce_once64(m, r, t0, t1, t2, t3, t4, big);
+}
+
+// r = a*a*R^-1 mod m: the six cross products once, doubled, plus the four
+// squares, then four reduction steps over the double-width square.
+template <class M>
+inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
+    const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
+    uint64_t T[8];
+    uint64_t l, h;
+    // cross products: a0*(a1,a2,a3) at 1..4
+    uint64_t c1, c2, c3, c4, c5, c6;
+    {
+        uint64_t h1, l2, h2, l3, h3;
+        mul64(a0, a1, c1, h1);
+        mul64(a0, a2, l2, h2);
+        mul64(a0, a3, l3, h3);
+        u8c c = adc64(0, h1, l2, c2);
+        c = adc64(c, h2, l3, c3);
+        adc64(c, h3, 0, c4);
+    }
+    {  // a1*(a2,a3) at 3..5
+        uint64_t l0, h0, l1, h1, p1;
+        mul64(a1, a2, l0, h0);
+        mul64(a1, a3, l1, h1);
+        u8c c = adc64(0, h0, l1, p1);
+        uint64_t p2 = h1 + c;
+        c = adc64(0, c3, l0, c3);
+        c = adc64(c, c4, p1, c4);
+        adc64(c, p2, 0, c5);
+    }
+    {  // a2*a3 at 5..6
+        mul64(a2, a3, l, h);
+        u8c c = adc64(0, c5, l, c5);
+        adc64(c, h, 0, c6);
+    }
+    // double
+    const uint64_t c7 = c6 >> 63;
+    c6 = (c6 << 1) | (c5 >> 63);
+    c5 = (c5 << 1) | (c4 >> 63);
+    c4 = (c4 << 1) | (c3 >> 63);
+    c3 = (c3 << 1) | (c2 >> 63);
+    c2 = (c2 << 1) | (c1 >> 63);
+    c1 <<= 1;
+    // squares
+    uint64_t s0, s1, s2, s3, s4, s5, s6, s7;
+    mul64(a0, a0, s0, s1);
+    mul64(a1, a1, s2, s3);
+    mul64(a2, a2, s4, s5);
+    mul64(a3, a3, s6, s7);
+    T[0] = s0;
+    u8c c = adc64(0, c1, s1, T[1]);
+    c = adc64(c, c2, s2, T[2]);
+    c = adc64(c, c3, s3, T[3]);
+    c = adc64(c, c4, s4, T[4]);
+    c = adc64(c, c5, s5, T[5]);
+    c = adc64(c, c6, s6, T[6]);
+    adc64(c, c7, s7, T[7]);
+    // reduction
+    uint64_t hi = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t u = T[i] * m.minv();
+        uint64_t q0, q1, q2, q3, q4;
+        if constexpr (M::kSpecial) {
+            mul64(u, 0x431u, q0, q1);
+            q2 = 0;
+            q3 = u << 63;
+            q4 = u >> 1;
+        } else {
+            mul_row(m.p(0), m.p(1), m.p(2), m.p(3), u, q0, q1, q2, q3, q4);
+        }
+        uint64_t z;
+        u8c cc = adc64(0, T[i], q0, z);
+        cc = adc64(cc, T[i + 1], q1, T[i + 1]);
+        cc = adc64(cc, T[i + 2], q2, T[i + 2]);
+        cc = adc64(cc, T[i + 3], q3, T[i + 3]);
+        const u8c c2b = adc64(cc, T[i + 4], q4, T[i + 4]);
+        const u8c c3b = adc64(0, T[i + 4], hi, T[i + 4]);
+        hi = static_cast<uint64_t>(c2b | c3b);
+    }
+    const bool big = M::kSpecial ? (a3 >> 63) != 0 : true;
+    reduce_once64(m, r, T[4], T[5], T[6], T[7], hi, big);
+}
+#else
 // r = a*b*R^-1 mod m (CIOS; r may alias a or b).
 template <class M>
 inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
@@ -253,12 +479,28 @@ inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
     }
     reduce_once(m, r, t + n, hi);
 }
+#endif
 
 // r = (a + b) mod m.
 template <class M>
 inline void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const Fe p = modulus_of(m);
     limb s[kLimbs];
+#if defined(TAVEL_FE64)
+    // For the built-in field an operand at or above m has its top bit set.
+    const bool maybe_big = M::kSpecial ? ((a.v[3] | b.v[3]) >> 63) != 0
+                                       : (lt_mask(a, p) & lt_mask(b, p)) == 0;
+    if (!maybe_big) {
+        uint64_t s0, s1, s2, s3;
+        u8c c = adc64(0, a.v[0], b.v[0], s0);
+        c = adc64(c, a.v[1], b.v[1], s1);
+        c = adc64(c, a.v[2], b.v[2], s2);
+        c = adc64(c, a.v[3], b.v[3], s3);
+        // Operands below m: the sum is below 2m and one subtraction is exact.
+        reduce_once64(m, r, s0, s1, s2, s3, c, false);
+        return;
+    }
+#endif
     if ((lt_mask(a, p) & lt_mask(b, p)) == 0) {  // only for operands at or above m
         Fe aa = a, bb = b;
         detail::reduce_slow(aa, p);
@@ -280,6 +522,31 @@ void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept;
 template <class M>
 inline void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const Fe p = modulus_of(m);
+#if defined(TAVEL_FE64)
+    {
+        uint64_t d0, d1, d2, d3;
+        u8c br = sbb64(0, a.v[0], b.v[0], d0);
+        br = sbb64(br, a.v[1], b.v[1], d1);
+        br = sbb64(br, a.v[2], b.v[2], d2);
+        br = sbb64(br, a.v[3], b.v[3], d3);
+        const uint64_t mk = uint64_t{0} - br;
+        uint64_t s0, s1, s2, s3;
+        u8c c = adc64(0, d0, p.v[0] & mk, s0);
+        c = adc64(c, d1, p.v[1] & mk, s1);
+        c = adc64(c, d2, p.v[2] & mk, s2);
+        c = adc64(c, d3, p.v[3] & mk, s3);
+        if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
+            const Fe aa = a, bb = b;
+            detail::sub_slow(r, aa, bb, p);
+            return;
+        }
+        r.v[0] = s0;
+        r.v[1] = s1;
+        r.v[2] = s2;
+        r.v[3] = s3;
+        return;
+    }
+#endif
     limb d[kLimbs];
     const limb br = sub_limbs(d, a.v, b.v);
     limb pm[kLimbs];
