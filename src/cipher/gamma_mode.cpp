@@ -73,7 +73,7 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
     if (groups > 0) {
         uint32_t last[2];
         if (groups * kStreamLanes >= kRotatedTablesFrom) {
-            uint32_t R[1024];
+            alignas(64) uint32_t R[1024];
             rotate_tables(T, R);
             gamma_groups<true>(R, k, n3, n4, src, dst, groups, last);
             wipe(R, sizeof R);

@@ -70,7 +70,7 @@ void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     const std::size_t full = left / 8;
     if (full > 0) {
         if (full >= kRotatedTablesFrom) {
-            uint32_t R[1024];
+            alignas(64) uint32_t R[1024];
             rotate_tables(T, R);
             encrypt_chain<true>(R, k, src, dst, full, r, g);
             wipe(R, sizeof R);
@@ -148,7 +148,7 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     const std::size_t groups = left / (8 * kStreamLanes);
     if (groups > 0) {
         if (groups * kStreamLanes >= kRotatedTablesFrom) {
-            uint32_t R[1024];
+            alignas(64) uint32_t R[1024];
             rotate_tables(T, R);
             decrypt_groups<true>(R, k, src, dst, groups, r, g);
             wipe(R, sizeof R);

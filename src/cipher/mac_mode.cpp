@@ -53,7 +53,7 @@ void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) 
     mac_step(T, k, state, d);
     const std::size_t blocks = (left - 1) / 8;  // whole blocks followed by more data
     if (blocks >= kRotatedTablesFrom) {
-        uint32_t R[1024];
+        alignas(64) uint32_t R[1024];
         rotate_tables(T, R);
         mac_chain<true>(R, k, src, blocks, state, d);
         wipe(R, sizeof R);
