@@ -18,6 +18,7 @@ namespace {
 
 const std::string kHeaderPath = TAVEL_TEST_VECTORS "/../../include/tavel.h";
 const std::string kApiPath = TAVEL_TEST_VECTORS "/../../docs/api.md";
+const std::string kDocsDir = TAVEL_TEST_VECTORS "/../../docs/";
 
 std::string read_file(const std::string &path) {
     std::ifstream in(path, std::ios::binary);
@@ -205,6 +206,20 @@ TEST_F(ApiDoc, EveryConstantHasATableRowWithItsValue) {
                     r.find(cell + "`" + value + "`|") != std::string::npos);
         });
         EXPECT_TRUE(found) << "no table row gives " << name << " = " << value;
+    }
+}
+
+TEST_F(ApiDoc, EveryFunctionNamedInTheDocsAndTheExampleExists) {
+    static const std::regex name(R"(\bTavel_\w+)");
+    const auto functions = header_functions(*header_);
+    for (const char *file : {"api.md", "guide.md", "examples/sign_and_verify.c"}) {
+        const std::string text = read_file(kDocsDir + file);
+        ASSERT_FALSE(text.empty()) << kDocsDir << file;
+        std::set<std::string> unknown;
+        for (std::sregex_iterator it(text.begin(), text.end(), name), end; it != end; ++it)
+            if (functions.count(it->str()) == 0) unknown.insert(it->str());
+        for (const auto &u : unknown)
+            ADD_FAILURE() << file << " names " << u << ", which the header lacks";
     }
 }
 
