@@ -85,6 +85,11 @@ template <typename Fn>
 int stream_stdin(bool whole_blocks, Fn fn) {
     Input in;
     if (!in.open("-")) return kExitError;
+    // A redirected regular file has a known length: refuse a partial block before
+    // writing anything.
+    if (whole_blocks && in.size >= 0 && in.size % 8 != 0)
+        return error("the input is %lld bytes, not a whole number of 8-byte blocks",
+                     static_cast<long long>(in.size));
     std::vector<uint8_t> buf(kChunk);
     Progress progress(in.name, in.size);
     int rc = kExitOk;

@@ -311,6 +311,7 @@ bool Input::open(const std::string &file) {
 }
 
 long long Input::read(void *buf, size_t n) {
+    errno = 0;
     size_t got = std::fread(buf, 1, n, fp);
     if (got < n && std::ferror(fp)) {
         int e = errno;

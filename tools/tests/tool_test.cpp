@@ -317,6 +317,10 @@ TEST_F(Tool, EcbKnownAnswerRoundTripAndLibrary) {
     EXPECT_EQ(hex(r.out), "74988fd4d2b9385d");
     EXPECT_EQ(run({"ecb", "decrypt", "--key", key}, r.out).out, unhex("0302010007060504"));
 
+    // A partial block in a long input redirected from a file: nothing is written.
+    std::string partial = random_bytes((size_t(2) << 20) + 3, 8);
+    expect_error({"ecb", "encrypt", "--key", key}, partial, "8-byte blocks");
+
     Lib lib;
     const std::string k = random_bytes(32, 1);
     for (size_t n : {size_t(0), size_t(8), size_t(4096), (size_t(3) << 20) + 64}) {
