@@ -207,11 +207,16 @@ inline void to_units(const uint32_t w[8], uint32_t u[16]) noexcept {
 // address displacements and the lookups combined as a balanced tree.
 struct ByteRound {
     const uint32_t *T;
+    const uint32_t *T2;  // T + 512, kept in a register of its own (see ByteRound::make)
+    static ByteRound make(const uint32_t *T) noexcept {
+        const uint32_t *t2 = T + 512;
+        TAVEL_HASH_FRESH(t2);
+        return {T, t2};
+    }
     TAVEL_HASH_INLINE uint32_t operator()(uint32_t x) const noexcept {
         const uint32_t s =
             (T[x >> 24] ^ T[256 + static_cast<std::size_t>((x >> 16) & 0xffu)]) ^
-            (T[512 + static_cast<std::size_t>((x >> 8) & 0xffu)] ^
-             T[768 + static_cast<std::size_t>(x & 0xffu)]);
+            (T2[(x >> 8) & 0xffu] ^ T[768 + static_cast<std::size_t>(x & 0xffu)]);
         return cipher::rotl11(s);
     }
 };
@@ -382,7 +387,7 @@ inline void step(const Round f, uint32_t H[8], const uint8_t *M) noexcept {
 }  // namespace
 
 void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
-    step(ByteRound{T}, H, M);
+    step(ByteRound::make(T), H, M);
 }
 
 void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
