@@ -1,0 +1,274 @@
+// GOST R 34.10-2001: signing, verification and key agreement on the built-in
+// curve, beside libgcrypt (curve "GOST2001-test", the same curve), nettle
+// (gostdsa on gc256b = CryptoPro-A, same field size; its variable-point
+// multiplication for the key agreement) and the OpenSSL GOST engine
+// (paramset "0", id-GostR3410-2001-TestParamSet, the same curve) when it loads.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <benchmark/benchmark.h>
+#include <gcrypt.h>
+#include <gmp.h>
+#include <nettle/ecc-curve.h>
+#include <nettle/ecc.h>
+#include <nettle/gostdsa.h>
+#include <openssl/engine.h>
+#include <openssl/evp.h>
+#include <openssl/objects.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "tavel.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+struct Party {
+    Random_ctx rng{};
+    LR34_10_2001_ctx c;
+    LCuPoint pub{};
+    Party() {
+        Tavel_LR34_10_2001_clear(&c);
+        Tavel_LR34_10_2001_set_parms(&c, &rng, nullptr, 0, nullptr, 32, nullptr, nullptr, nullptr);
+        Tavel_LR34_10_2001_gen_secret_key(&c);
+        Tavel_LR34_10_2001_gen_public_key(&c);
+        int32_t len;
+        Tavel_LR34_10_2001_get_public_key(&c, &pub, &len);
+    }
+};
+
+Bytes digest() {
+    Bytes h(32);
+    for (size_t i = 0; i < h.size(); ++i) h[i] = static_cast<uint8_t>(0x5b + 7 * i);
+    return h;
+}
+
+void BM_Tavel_Sign2001(benchmark::State &st) {
+    Party p;
+    Bytes h = digest(), sig(64);
+    for (auto _ : st) {
+        Tavel_LR34_10_2001_sign(&p.c, h.data(), sig.data());
+        benchmark::DoNotOptimize(sig.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Tavel_Sign2001);
+
+void BM_Tavel_Verify2001(benchmark::State &st) {
+    Party p;
+    Bytes h = digest(), sig(64);
+    Tavel_LR34_10_2001_sign(&p.c, h.data(), sig.data());
+    int bad = 0;
+    for (auto _ : st) {
+        bad |= Tavel_LR34_10_2001_verify(&p.c, h.data(), sig.data());
+        benchmark::DoNotOptimize(bad);
+    }
+    if (bad != 0) st.SkipWithError("signature did not verify");
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Tavel_Verify2001);
+
+void BM_Tavel_Mutual2001(benchmark::State &st) {
+    Party a, b;
+    LCuPoint out;
+    for (auto _ : st) {
+        Tavel_LR34_10_2001_gen_mutual_key(&a.c, &b.pub, &out);
+        benchmark::DoNotOptimize(&out);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Tavel_Mutual2001);
+
+// ---- libgcrypt -----------------------------------------------------------------
+struct GcryptKey {
+    gcry_sexp_t key = nullptr, pub = nullptr, data = nullptr, sig = nullptr;
+    GcryptKey() {
+        gcry_check_version(nullptr);
+        gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
+        gcry_sexp_t parms = nullptr, pair = nullptr;
+        gcry_sexp_build(&parms, nullptr, "(genkey (ecc (curve GOST2001-test)))");
+        gcry_pk_genkey(&pair, parms);
+        key = gcry_sexp_find_token(pair, "private-key", 0);
+        pub = gcry_sexp_find_token(pair, "public-key", 0);
+        const Bytes h = digest();
+        gcry_sexp_build(&data, nullptr, "(data (flags gost) (value %b))", 32, h.data());
+        gcry_pk_sign(&sig, data, key);
+        gcry_sexp_release(parms);
+        gcry_sexp_release(pair);
+    }
+    ~GcryptKey() {
+        for (gcry_sexp_t x : {key, pub, data, sig}) gcry_sexp_release(x);
+    }
+};
+
+void BM_Gcrypt_Sign2001(benchmark::State &st) {
+    GcryptKey k;
+    for (auto _ : st) {
+        gcry_sexp_t s = nullptr;
+        gcry_pk_sign(&s, k.data, k.key);
+        gcry_sexp_release(s);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Gcrypt_Sign2001);
+
+void BM_Gcrypt_Verify2001(benchmark::State &st) {
+    GcryptKey k;
+    int bad = 0;
+    for (auto _ : st) bad |= gcry_pk_verify(k.sig, k.data, k.pub) != 0;
+    if (bad != 0) st.SkipWithError("signature did not verify");
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Gcrypt_Verify2001);
+
+// Variable-point multiplication by a 256-bit scalar, the work of a key agreement.
+void BM_Gcrypt_Mutual2001(benchmark::State &st) {
+    gcry_check_version(nullptr);
+    gcry_ctx_t ctx = nullptr;
+    gcry_mpi_ec_new(&ctx, nullptr, "GOST2001-test");
+    gcry_mpi_point_t g = gcry_mpi_ec_get_point("g", ctx, 1), q = gcry_mpi_point_new(0),
+                     r = gcry_mpi_point_new(0);
+    gcry_mpi_t d = gcry_mpi_new(256), e = gcry_mpi_new(256);
+    gcry_mpi_randomize(d, 255, GCRY_WEAK_RANDOM);
+    gcry_mpi_randomize(e, 255, GCRY_WEAK_RANDOM);
+    gcry_mpi_ec_mul(q, d, g, ctx);
+    for (auto _ : st) {
+        gcry_mpi_ec_mul(r, e, q, ctx);
+        benchmark::DoNotOptimize(r);
+    }
+    gcry_mpi_release(d);
+    gcry_mpi_release(e);
+    gcry_mpi_point_release(g);
+    gcry_mpi_point_release(q);
+    gcry_mpi_point_release(r);
+    gcry_ctx_release(ctx);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Gcrypt_Mutual2001);
+
+// ---- nettle ----------------------------------------------------------------------
+void nettle_random(void *ctx, size_t n, uint8_t *dst) {
+    auto *g = static_cast<std::mt19937 *>(ctx);
+    for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>((*g)());
+}
+
+struct NettleKey {
+    std::mt19937 g{2001};
+    ecc_point pub;
+    ecc_scalar key;
+    dsa_signature sig;
+    Bytes h = digest();
+    NettleKey() {
+        const ecc_curve *c = nettle_get_gost_gc256b();
+        ecc_point_init(&pub, c);
+        ecc_scalar_init(&key, c);
+        ecdsa_generate_keypair(&pub, &key, &g, nettle_random);
+        dsa_signature_init(&sig);
+        gostdsa_sign(&key, &g, nettle_random, h.size(), h.data(), &sig);
+    }
+    ~NettleKey() {
+        dsa_signature_clear(&sig);
+        ecc_point_clear(&pub);
+        ecc_scalar_clear(&key);
+    }
+};
+
+void BM_Nettle_Sign2001(benchmark::State &st) {
+    NettleKey k;
+    for (auto _ : st) gostdsa_sign(&k.key, &k.g, nettle_random, k.h.size(), k.h.data(), &k.sig);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Nettle_Sign2001);
+
+void BM_Nettle_Verify2001(benchmark::State &st) {
+    NettleKey k;
+    int ok = 1;
+    for (auto _ : st) ok &= gostdsa_verify(&k.pub, k.h.size(), k.h.data(), &k.sig);
+    if (ok != 1) st.SkipWithError("signature did not verify");
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Nettle_Verify2001);
+
+void BM_Nettle_Mutual2001(benchmark::State &st) {
+    NettleKey a, b;
+    ecc_point r;
+    ecc_point_init(&r, nettle_get_gost_gc256b());
+    for (auto _ : st) ecc_point_mul(&r, &a.key, &b.pub);
+    ecc_point_clear(&r);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Nettle_Mutual2001);
+
+// ---- OpenSSL GOST engine ------------------------------------------------------------
+ENGINE *gost_engine() {
+    static ENGINE *e = [] {
+        ENGINE *x = ENGINE_by_id("gost");
+        if (x != nullptr && ENGINE_init(x) == 0) {
+            ENGINE_free(x);
+            x = nullptr;
+        }
+        // Key generation goes through the engine's key methods.
+        if (x != nullptr) ENGINE_set_default(x, ENGINE_METHOD_PKEY_METHS | ENGINE_METHOD_PKEY_ASN1_METHS);
+        return x;
+    }();
+    return e;
+}
+
+EVP_PKEY *engine_key() {
+    ENGINE *e = gost_engine();
+    if (e == nullptr) return nullptr;
+    EVP_PKEY_CTX *kc = EVP_PKEY_CTX_new_id(NID_id_GostR3410_2001, e);
+    EVP_PKEY *key = nullptr;
+    if (kc != nullptr && EVP_PKEY_keygen_init(kc) > 0 && EVP_PKEY_CTX_ctrl_str(kc, "paramset", "0") > 0)
+        EVP_PKEY_keygen(kc, &key);
+    EVP_PKEY_CTX_free(kc);
+    return key;
+}
+
+void BM_Engine_Sign2001(benchmark::State &st) {
+    EVP_PKEY *key = engine_key();
+    if (key == nullptr) {
+        st.SkipWithError("GOST engine not available");
+        return;
+    }
+    EVP_PKEY_CTX *sc = EVP_PKEY_CTX_new(key, gost_engine());
+    EVP_PKEY_sign_init(sc);
+    const Bytes h = digest();
+    uint8_t sig[64];
+    for (auto _ : st) {
+        size_t len = sizeof sig;
+        EVP_PKEY_sign(sc, sig, &len, h.data(), h.size());
+        benchmark::DoNotOptimize(sig);
+    }
+    EVP_PKEY_CTX_free(sc);
+    EVP_PKEY_free(key);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Engine_Sign2001);
+
+void BM_Engine_Verify2001(benchmark::State &st) {
+    EVP_PKEY *key = engine_key();
+    if (key == nullptr) {
+        st.SkipWithError("GOST engine not available");
+        return;
+    }
+    EVP_PKEY_CTX *sc = EVP_PKEY_CTX_new(key, gost_engine());
+    EVP_PKEY_sign_init(sc);
+    const Bytes h = digest();
+    uint8_t sig[64];
+    size_t len = sizeof sig;
+    EVP_PKEY_sign(sc, sig, &len, h.data(), h.size());
+    EVP_PKEY_CTX *vc = EVP_PKEY_CTX_new(key, gost_engine());
+    EVP_PKEY_verify_init(vc);
+    int ok = 1;
+    for (auto _ : st) ok &= EVP_PKEY_verify(vc, sig, len, h.data(), h.size()) == 1;
+    if (ok != 1) st.SkipWithError("signature did not verify");
+    EVP_PKEY_CTX_free(vc);
+    EVP_PKEY_CTX_free(sc);
+    EVP_PKEY_free(key);
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Engine_Verify2001);
+
+}  // namespace
