@@ -74,4 +74,31 @@ TEST(PeerHash, AgreesWithLibgcryptRhashNettle) {
     }
 }
 
+// A message past 2^29 bytes (its bit length no longer fits 32 bits), streamed
+// through ours and nettle in the same pieces. Slow: run on request with
+// --gtest_also_run_disabled_tests.
+TEST(PeerHash, DISABLED_LongMessageAgreesWithNettle) {
+    const size_t total = (size_t{1} << 29) + 1000, piece = size_t{1} << 20;
+    Bytes chunk(piece);
+    for (size_t i = 0; i < piece; ++i) chunk[i] = static_cast<uint8_t>(i * 7 + 3);
+    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
+    Random_ctx rng{};
+    R34_11_1994_ctx ctx;
+    Tavel_R34_11_1994_clear(&ctx);
+    ASSERT_EQ(Tavel_R34_11_1994_init(&ctx, &sbox, &rng, nullptr), 0);
+    gosthash94_ctx peer;
+    gosthash94_init(&peer);
+    for (size_t done = 0; done < total;) {
+        const size_t n = total - done < piece ? total - done : piece;
+        ASSERT_EQ(Tavel_R34_11_1994_update(&ctx, chunk.data(), static_cast<int32_t>(n)), 0);
+        gosthash94_update(&peer, n, chunk.data());
+        done += n;
+    }
+    Bytes mine(32), theirs(32);
+    ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, mine.data()), 0);
+    gosthash94_digest(&peer, theirs.size(), theirs.data());
+    EXPECT_EQ(mine, theirs);
+    EXPECT_EQ(ctx.count, static_cast<uint32_t>(total - 1000 + 992));
+}
+
 }  // namespace
