@@ -257,8 +257,18 @@ TAVEL_HASH_NOINLINE void encrypt_parts(const Round f, const uint32_t *k, const u
     TAVEL_HASH_ROUND(a, b, 7); TAVEL_HASH_ROUND(b, a, 6); TAVEL_HASH_ROUND(a, b, 5);
     TAVEL_HASH_ROUND(b, a, 4); TAVEL_HASH_ROUND(a, b, 3); TAVEL_HASH_ROUND(b, a, 2);
     TAVEL_HASH_ROUND(a, b, 1); TAVEL_HASH_ROUND(b, a, 0);
+#if defined(TAVEL_HASH_SSE2)
+    // Whole-vector stores, so the mixing's vector loads are forwarded.
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(s),
+                     _mm_setr_epi32(static_cast<int>(b0), static_cast<int>(a0),
+                                    static_cast<int>(b1), static_cast<int>(a1)));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(s + 4),
+                     _mm_setr_epi32(static_cast<int>(b2), static_cast<int>(a2),
+                                    static_cast<int>(b3), static_cast<int>(a3)));
+#else
     s[0] = b0; s[1] = a0; s[2] = b1; s[3] = a1;
     s[4] = b2; s[5] = a2; s[6] = b3; s[7] = a3;
+#endif
 }
 
 #undef TAVEL_HASH_FWD8
