@@ -226,33 +226,6 @@ inline void reduce_once(const M &m, Fe &r, const limb *x, limb hi) noexcept {
 }
 
 #if defined(TAVEL_FE64)
-// One reduction step: t += u*m with u = t0*m' (t0 becomes zero), then the
-// window moves down by one limb.
-template <class M>
-inline void redc_step(const M &m, uint64_t &t0, uint64_t &t1, uint64_t &t2, uint64_t &t3,
-                      uint64_t &t4, uint64_t &t5) noexcept {
-    const uint64_t u = t0 * m.minv();
-    uint64_t q0, q1, q2, q3, q4;
-    if constexpr (M::kSpecial) {  // m = 2^255 + 0x431
-        mul64(u, 0x431u, q0, q1);
-        q2 = 0;
-        q3 = u << 63;
-        q4 = u >> 1;
-    } else {
-        mul_row(m.p(0), m.p(1), m.p(2), m.p(3), u, q0, q1, q2, q3, q4);
-    }
-    uint64_t z;
-    u8c c = adc64(0, t0, q0, z);
-    c = adc64(c, t1, q1, t0);
-    c = adc64(c, t2, q2, t1);
-    c = adc64(c, t3, q3, t2);
-    c = adc64(c, t4, q4, t3);
-    adc64(c, t5, 0, t4);
-    t5 = 0;
-}
-
-// r = mask-selected (t0..t3) - m when hi or no borrow; exact follow-up for
-// operands at or above m.
 // Keeps the compiler from moving a scalar into vector registers.
 inline uint64_t opaque(uint64_t x) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
@@ -292,27 +265,51 @@ inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t 
     }
 }
 
-// r = a*b*R^-1 mod m, rows of a*b_i each followed by a reduction step.
+// r = T*R^-1 mod m for a double-width T (T < m*R): four reduction steps.
+template <class M>
+inline void redc512(const M &m, Fe &r, uint64_t *T, bool big) noexcept {
+    uint64_t hi = 0;
+    for (int i = 0; i < 4; ++i) {
+        const uint64_t u = T[i] * m.minv();
+        uint64_t q0, q1, q2, q3, q4;
+        if constexpr (M::kSpecial) {
+            mul64(u, 0x431u, q0, q1);
+            q2 = 0;
+            q3 = u << 63;
+            q4 = u >> 1;
+        } else {
+            mul_row(m.p(0), m.p(1), m.p(2), m.p(3), u, q0, q1, q2, q3, q4);
+        }
+        uint64_t z;
+        u8c cc = adc64(0, T[i], q0, z);
+        cc = adc64(cc, T[i + 1], q1, T[i + 1]);
+        cc = adc64(cc, T[i + 2], q2, T[i + 2]);
+        cc = adc64(cc, T[i + 3], q3, T[i + 3]);
+        const u8c c2b = adc64(cc, T[i + 4], q4, T[i + 4]);
+        const u8c c3b = adc64(0, T[i + 4], hi, T[i + 4]);
+        hi = static_cast<uint64_t>(c2b | c3b);
+    }
+    reduce_once64(m, r, T[4], T[5], T[6], T[7], hi, big);
+}
+
+// r = a*b*R^-1 mod m: the double-width product, then the reduction.
 template <class M>
 inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
-    uint64_t t0, t1, t2, t3, t4, t5 = 0;
-    mul_row(a0, a1, a2, a3, b.v[0], t0, t1, t2, t3, t4);
-    redc_step(m, t0, t1, t2, t3, t4, t5);
+    uint64_t T[8];
+    uint64_t p0, p1, p2, p3, p4;
+    mul_row(a0, a1, a2, a3, b.v[0], T[0], T[1], T[2], T[3], T[4]);
     for (int i = 1; i < 4; ++i) {
-        uint64_t p0, p1, p2, p3, p4;
         mul_row(a0, a1, a2, a3, b.v[i], p0, p1, p2, p3, p4);
-        u8c c = adc64(0, t0, p0, t0);
-        c = adc64(c, t1, p1, t1);
-        c = adc64(c, t2, p2, t2);
-        c = adc64(c, t3, p3, t3);
-        c = adc64(c, t4, p4, t4);
-        t5 = c;
-        redc_step(m, t0, t1, t2, t3, t4, t5);
+        u8c c = adc64(0, T[i], p0, T[i]);
+        c = adc64(c, T[i + 1], p1, T[i + 1]);
+        c = adc64(c, T[i + 2], p2, T[i + 2]);
+        c = adc64(c, T[i + 3], p3, T[i + 3]);
+        adc64(c, p4, 0, T[i + 4]);
     }
-    // Operands below 2^255 leave t < 2^254 + m: one subtraction is exact.
+    // Operands below 2^255 leave a result below 2^254 + m: one subtraction is exact.
     const bool big = M::kSpecial ? ((a3 | b.v[3]) >> 63) != 0 : true;
-    reduce_once64(m, r, t0, t1, t2, t3, t4, big);
+    redc512(m, r, T, big);
 }
 
 // r = a*a*R^-1 mod m: the six cross products once, doubled, plus the four
@@ -370,30 +367,8 @@ inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
     c = adc64(c, c5, s5, T[5]);
     c = adc64(c, c6, s6, T[6]);
     adc64(c, c7, s7, T[7]);
-    // reduction
-    uint64_t hi = 0;
-    for (int i = 0; i < 4; ++i) {
-        const uint64_t u = T[i] * m.minv();
-        uint64_t q0, q1, q2, q3, q4;
-        if constexpr (M::kSpecial) {
-            mul64(u, 0x431u, q0, q1);
-            q2 = 0;
-            q3 = u << 63;
-            q4 = u >> 1;
-        } else {
-            mul_row(m.p(0), m.p(1), m.p(2), m.p(3), u, q0, q1, q2, q3, q4);
-        }
-        uint64_t z;
-        u8c cc = adc64(0, T[i], q0, z);
-        cc = adc64(cc, T[i + 1], q1, T[i + 1]);
-        cc = adc64(cc, T[i + 2], q2, T[i + 2]);
-        cc = adc64(cc, T[i + 3], q3, T[i + 3]);
-        const u8c c2b = adc64(cc, T[i + 4], q4, T[i + 4]);
-        const u8c c3b = adc64(0, T[i + 4], hi, T[i + 4]);
-        hi = static_cast<uint64_t>(c2b | c3b);
-    }
     const bool big = M::kSpecial ? (a3 >> 63) != 0 : true;
-    reduce_once64(m, r, T[4], T[5], T[6], T[7], hi, big);
+    redc512(m, r, T, big);
 }
 #else
 // r = a*b*R^-1 mod m (CIOS; r may alias a or b).
