@@ -1,11 +1,14 @@
 // The GOST R 34.11-94 step function.
 //
-// Key generation works on eight 32-bit words: A moves 64-bit parts, P is two
-// 4x4 byte transposes. The four encryptions of the parts of H are mutually
-// independent and run in lockstep, each lane with its own key. The mixing
-// transform psi is linear over the sixteen 16-bit units of a value, so each
-// of its powers is a fixed set of unit XORs; the sets are computed at compile
-// time and expanded into straight-line code.
+// Key generation: A moves 64-bit parts and P is a byte transpose (as vector
+// shuffles with SSE2, as word shifts and masks otherwise). The four
+// encryptions of the parts of H are independent and run in lockstep, each
+// lane with its own key, from the byte tables or, for long runs, from three
+// wider tables with the rotation built in. Mixing: psi is linear over the
+// sixteen 16-bit units of a value, so the whole mixing,
+// psi^61(H ^ psi(M ^ psi^12(S))) = psi^61(H) ^ psi^62(M) ^ psi^74(S),
+// is a fixed set of unit XORs computed at compile time and expanded into
+// straight-line code; the H and M terms do not wait for the encryptions.
 #include <array>
 #include <cstddef>
 #include <utility>
