@@ -76,7 +76,6 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
             alignas(64) uint32_t R[1024];
             rotate_tables(T, R);
             gamma_groups<true>(R, k, n3, n4, src, dst, groups, last);
-            wipe(R, sizeof R);
         } else {
             gamma_groups<false>(T, k, n3, n4, src, dst, groups, last);
         }

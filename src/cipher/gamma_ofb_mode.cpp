@@ -73,7 +73,6 @@ void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
             alignas(64) uint32_t R[1024];
             rotate_tables(T, R);
             encrypt_chain<true>(R, k, src, dst, full, r, g);
-            wipe(R, sizeof R);
         } else {
             encrypt_chain<false>(T, k, src, dst, full, r, g);
         }
@@ -151,7 +150,6 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
             alignas(64) uint32_t R[1024];
             rotate_tables(T, R);
             decrypt_groups<true>(R, k, src, dst, groups, r, g);
-            wipe(R, sizeof R);
         } else {
             decrypt_groups<false>(T, k, src, dst, groups, r, g);
         }

@@ -56,7 +56,6 @@ void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) 
         alignas(64) uint32_t R[1024];
         rotate_tables(T, R);
         mac_chain<true>(R, k, src, blocks, state, d);
-        wipe(R, sizeof R);
     } else if (blocks > 0) {
         mac_chain<false>(T, k, src, blocks, state, d);
     }

@@ -5,7 +5,9 @@
 // round with one operation less on the critical path:
 //   ROTL11(T0[x3] ^ T1[x2] ^ T2[x1] ^ T3[x0]) = R0[x3] ^ R1[x2] ^ R2[x1] ^ R3[x0].
 // A call long enough to pay for it (1024 words to rotate) builds such tables
-// on its stack. The kernels keep their lanes in local arrays, so the
+// on its stack. They hold nothing but the caller's own substitution tables
+// in another form, so they are not wiped (the wipe would cost more than
+// building them). The kernels keep their lanes in local arrays, so the
 // compiler holds them in registers and never reloads the tables' pointers.
 #pragma once
 
@@ -17,7 +19,7 @@
 namespace tavel::cipher {
 
 // Calls with at least this many blocks build the rotated tables.
-constexpr std::size_t kRotatedTablesFrom = 64;
+constexpr std::size_t kRotatedTablesFrom = 128;
 // Lanes run in lockstep by the batch kernels.
 #if defined(__x86_64__) || defined(__aarch64__) || defined(_M_X64)
 constexpr std::size_t kStreamLanes = 8;

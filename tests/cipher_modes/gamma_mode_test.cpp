@@ -40,7 +40,7 @@ TEST_F(GammaFixture, MatchesByteByByteReferenceOverRandomChunkings) {
                   TAVEL_OK);
         ref::gamma_init(model, &sbox, &rm, key, seed % 2 ? iv : nullptr);
         ASSERT_TRUE(ref::same(lib, model));
-        const auto data = ref::pattern(3000, seed);
+        const auto data = ref::pattern(5000, seed);
         std::size_t off = 0;
         for (int32_t n : ref::chunking(seed, data.size())) {
             const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;

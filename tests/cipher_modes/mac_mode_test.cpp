@@ -53,7 +53,7 @@ TEST_F(MacFixture, MatchesByteByByteReferenceOverRandomChunkings) {
         ASSERT_EQ(Tavel_G28147_1989_mac_init(&lib, &sbox, &rl, key, v), TAVEL_OK);
         ref::mac_init(model, &sbox, &rm, key, v);
         ASSERT_TRUE(ref::same(lib, model));
-        const auto data = ref::pattern(3000, seed);
+        const auto data = ref::pattern(5000, seed);
         std::size_t off = 0;
         for (int32_t n : ref::chunking(seed, data.size())) {
             const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;

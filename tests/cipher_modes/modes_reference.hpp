@@ -212,11 +212,11 @@ inline std::vector<uint8_t> pattern(std::size_t n, uint32_t seed) {
     return v;
 }
 
-// Chunk lengths: the fixed edge lengths, then random ones up to 300 bytes
-// (long enough to cross several batches of blocks), zero and negative
-// counts among them.
+// Chunk lengths: the fixed edge lengths and two calls long enough for the
+// long-call kernels (over 1 KiB), then random ones up to 300 bytes (several
+// groups of blocks), zero and negative counts among them.
 inline std::vector<int32_t> chunking(uint32_t seed, std::size_t total) {
-    std::vector<int32_t> v = {1, 7, 8, 9, 65, 0, -3, 3, 5, 16, 24, 600};
+    std::vector<int32_t> v = {1, 7, 8, 9, 65, 0, -3, 3, 5, 16, 24, 1500, 1031};
     std::mt19937 g(seed);
     std::size_t sum = 0;
     for (int32_t x : v) sum += x > 0 ? static_cast<std::size_t>(x) : 0;
