@@ -20,30 +20,32 @@ if(CONFIG)
 endif()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_arg})
 
-# The consumer with CMake: find_package(tavel CONFIG) from the prefix.
-set(cmake_args -S ${CONSUMER_DIR} -B ${WORK_DIR}/cmake -G ${GENERATOR}
-  -DCMAKE_BUILD_TYPE=Release
-  -DCMAKE_PREFIX_PATH=${prefix}
-  -DCMAKE_C_COMPILER=${C_COMPILER}
-  "-DCMAKE_C_FLAGS=${C_FLAGS}")
-if(TOOLCHAIN_FILE)
-  # A cross toolchain looks for packages under its own root only.
-  list(APPEND cmake_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
-    -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH)
-endif()
-run(${CMAKE_COMMAND} ${cmake_args})
-run(${CMAKE_COMMAND} --build ${WORK_DIR}/cmake)
-
-if(WINDOWS)
-  # The DLL sits beside the programs, where the Windows loader looks first.
-  file(GLOB dlls ${prefix}/bin/*.dll)
-  file(COPY ${dlls} DESTINATION ${WORK_DIR}/cmake)
-  set(app ${WORK_DIR}/cmake/app.exe)
-else()
-  set(app ${WORK_DIR}/cmake/app)
-endif()
-message(STATUS "run ${app}")
-run(${EMULATOR} ${app})
+# Each consumer project: configure against the prefix with find_package(tavel
+# CONFIG), build, run its tests.
+set(n 0)
+foreach(project IN LISTS PROJECTS)
+  math(EXPR n "${n} + 1")
+  set(bin ${WORK_DIR}/cmake${n})
+  message(STATUS "consumer project ${project}")
+  set(cmake_args -S ${project} -B ${bin} -G ${GENERATOR}
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_C_COMPILER=${C_COMPILER}
+    "-DCMAKE_C_FLAGS=${C_FLAGS}")
+  if(TOOLCHAIN_FILE)
+    # A cross toolchain looks for packages under its own root only.
+    list(APPEND cmake_args -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN_FILE}
+      -DCMAKE_FIND_ROOT_PATH_MODE_PACKAGE=BOTH)
+  endif()
+  run(${CMAKE_COMMAND} ${cmake_args})
+  run(${CMAKE_COMMAND} --build ${bin})
+  if(WINDOWS)
+    # The DLL sits beside the programs, where the Windows loader looks first.
+    file(GLOB dlls ${prefix}/bin/*.dll)
+    file(COPY ${dlls} DESTINATION ${bin})
+  endif()
+  run(${CMAKE_CTEST_COMMAND} --test-dir ${bin} --output-on-failure --no-tests=error)
+endforeach()
 
 # The consumer with pkg-config.
 set(ENV{PKG_CONFIG_PATH} "")
@@ -66,6 +68,7 @@ separate_arguments(cflags UNIX_COMMAND "${C_FLAGS}")
 file(MAKE_DIRECTORY ${WORK_DIR}/pc)
 if(WINDOWS)
   set(app_pc ${WORK_DIR}/pc/app.exe)
+  file(GLOB dlls ${prefix}/bin/*.dll)
   file(COPY ${dlls} DESTINATION ${WORK_DIR}/pc)
   set(rpath "")
 else()
@@ -76,6 +79,6 @@ else()
   set(rpath -Wl,-rpath,${libdir})
 endif()
 run(${C_COMPILER} ${cflags} -std=c99 -Wall -Wextra -Wpedantic -Werror
-  ${CONSUMER_DIR}/app.c -o ${app_pc} ${pcflags} ${rpath})
+  ${PKG_CONFIG_APP} -o ${app_pc} ${pcflags} ${rpath})
 message(STATUS "run ${app_pc}")
 run(${EMULATOR} ${app_pc})
