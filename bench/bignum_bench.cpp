@@ -7,6 +7,8 @@
 #include <gcrypt.h>
 #include <openssl/bn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <random>
 #include <vector>
 
@@ -115,6 +117,60 @@ void BM_Gcrypt_Powm(benchmark::State &st) {
 BENCHMARK(BM_LPower)->TAVEL_POWER_SIZES;
 BENCHMARK(BM_OpenSSL_ModExpConstTime)->TAVEL_POWER_SIZES;
 BENCHMARK(BM_Gcrypt_Powm)->TAVEL_POWER_SIZES;
+
+// The three side by side: each iteration runs ours, OpenSSL and libgcrypt once,
+// in turn, so that all see the same machine load. Counters: the fastest time
+// of each (microseconds) and peer_over_ours = fastest peer / ours (>= 1 means
+// ours is at least as fast).
+void BM_PowerSideBySide(benchmark::State &st) {
+    const Case c = make_case(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
+                             static_cast<int>(st.range(2)));
+    std::vector<uint32_t> out(c.n);
+    BN_CTX *ctx = BN_CTX_new();
+    BIGNUM *m = BN_bin2bn(c.m_be.data(), static_cast<int>(c.m_be.size()), nullptr);
+    BIGNUM *b = BN_bin2bn(c.base_be.data(), static_cast<int>(c.base_be.size()), nullptr);
+    BIGNUM *e = BN_bin2bn(c.exp_be.data(), static_cast<int>(c.exp_be.size()), nullptr);
+    BIGNUM *r = BN_new();
+    BN_set_flags(e, BN_FLG_CONSTTIME);
+    BN_MONT_CTX *mont = BN_MONT_CTX_new();
+    BN_MONT_CTX_set(mont, m, ctx);
+    gcry_check_version(nullptr);
+    gcry_mpi_t gm, gb, ge;
+    gcry_mpi_scan(&gm, GCRYMPI_FMT_USG, c.m_be.data(), c.m_be.size(), nullptr);
+    gcry_mpi_scan(&gb, GCRYMPI_FMT_USG, c.base_be.data(), c.base_be.size(), nullptr);
+    gcry_mpi_scan(&ge, GCRYMPI_FMT_USG, c.exp_be.data(), c.exp_be.size(), nullptr);
+    gcry_mpi_t gr = gcry_mpi_new(0);
+    using clk = std::chrono::steady_clock;
+    double ours = 1e30, ossl = 1e30, gcr = 1e30;
+    for (auto _ : st) {
+        const auto t0 = clk::now();
+        LPower(c.base_mont.data(), c.exp.data(), out.data(), 1, c.m.data(), c.n);
+        const auto t1 = clk::now();
+        BN_mod_exp_mont_consttime(r, b, e, m, ctx, mont);
+        const auto t2 = clk::now();
+        gcry_mpi_powm(gr, gb, ge, gm);
+        const auto t3 = clk::now();
+        benchmark::DoNotOptimize(out.data());
+        ours = std::min(ours, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        ossl = std::min(ossl, std::chrono::duration<double, std::micro>(t2 - t1).count());
+        gcr = std::min(gcr, std::chrono::duration<double, std::micro>(t3 - t2).count());
+    }
+    st.counters["ours_us"] = ours;
+    st.counters["openssl_us"] = ossl;
+    st.counters["gcrypt_us"] = gcr;
+    st.counters["peer_over_ours"] = std::min(ossl, gcr) / ours;
+    gcry_mpi_release(gr);
+    gcry_mpi_release(ge);
+    gcry_mpi_release(gb);
+    gcry_mpi_release(gm);
+    BN_MONT_CTX_free(mont);
+    BN_free(r);
+    BN_free(e);
+    BN_free(b);
+    BN_free(m);
+    BN_CTX_free(ctx);
+}
+BENCHMARK(BM_PowerSideBySide)->TAVEL_POWER_SIZES;
 
 // The 256-bit product and square (curve arithmetic).
 void BM_LMontMul256(benchmark::State &st) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 #include "bignum.hpp"
 
@@ -265,14 +266,25 @@ inline void sqr_finish(W *t, const W *a, int L) noexcept {
 }
 
 // Constant-time table lookup: r = tab[idx * L .. idx * L + L - 1], every
-// entry read.
-inline void select(W *r, const W *tab, int count, unsigned idx, int L) noexcept {
-    for (int j = 0; j < L; ++j) r[j] = 0;
+// entry read and combined under a mask.
+template <int L>
+inline void select_fixed(W *__restrict r, const W *__restrict tab, int count, unsigned idx) noexcept {
+    W acc[L] = {};
     for (int k = 0; k < count; ++k) {
         const W mask = W{0} - static_cast<W>((static_cast<unsigned>(k) ^ idx) == 0);
         const W *e = tab + k * L;
-        for (int j = 0; j < L; ++j) r[j] |= e[j] & mask;
+        for (int j = 0; j < L; ++j) acc[j] |= e[j] & mask;
     }
+    for (int j = 0; j < L; ++j) r[j] = acc[j];
+}
+inline void select(W *__restrict r, const W *__restrict tab, int count, unsigned idx, int L) noexcept {
+    W acc[kMaxLimbs] = {};
+    for (int k = 0; k < count; ++k) {
+        const W mask = W{0} - static_cast<W>((static_cast<unsigned>(k) ^ idx) == 0);
+        const W *e = tab + k * L;
+        for (int j = 0; j < L; ++j) acc[j] |= e[j] & mask;
+    }
+    for (int j = 0; j < L; ++j) r[j] = acc[j];
 }
 
 // ---- Montgomery on a fixed number of limbs -----------------------------------
@@ -280,6 +292,10 @@ inline void select(W *r, const W *tab, int count, unsigned idx, int L) noexcept 
 template <class K, int L>
 struct Fixed {
     static constexpr int limbs = L;
+
+    static void pick(W *r, const W *tab, int count, unsigned idx, int = L) noexcept {
+        select_fixed<L>(r, tab, count, idx);
+    }
 
     template <class BF>
     static void mul_full(W *t, const W *a, BF bf) noexcept {
@@ -323,6 +339,9 @@ struct Fixed {
 // ---- Montgomery on a run-time number of limbs (plain kernel) -----------------
 
 struct Var {
+    static void pick(W *r, const W *tab, int count, unsigned idx, int L) noexcept {
+        select(r, tab, count, idx, L);
+    }
     template <class BF>
     static void mul_full(W *t, const W *a, BF bf, int L) noexcept {
         for (int i = 0; i < L; ++i) t[i] = 0;

@@ -212,11 +212,11 @@ void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const 
     }
     const int windows = (nb + w - 1) / w;
     int pos = (windows - 1) * w;
-    select(T, tab, count, exp_bits(e, n, pos, nb - pos), L);
+    E::pick(T, tab, count, exp_bits(e, n, pos, nb - pos), L);
     while (pos > 0) {
         pos -= w;
         for (int i = 0; i < w; ++i) E::sqr(T, T, m, mp, L);
-        select(S, tab, count, exp_bits(e, n, pos, w), L);
+        E::pick(S, tab, count, exp_bits(e, n, pos, w), L);
         E::mul(T, T, S, m, mp, L);
     }
     wipe(tab, sizeof(W) * static_cast<unsigned>(count * L));
