@@ -3,7 +3,8 @@
 
   check_exports.py def                  exports/tavel.def: the header's names, ordinals 1..N
                                         in ascending byte order; tavel.map the same names
-  check_exports.py dll DLL [--objdump X] the DLL's export table equals tavel.def
+  check_exports.py dll DLL [--objdump X] the DLL's export table equals tavel.def, and it
+                                        imports system DLLs only
   check_exports.py so SO [--nm X]       the .so's defined dynamic symbols equal the names
   check_exports.py header OUT.h         writes a C table of (name, ordinal) for the loader test
 
@@ -16,6 +17,7 @@ import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 EXPECTED_COUNT = 75
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "bcrypt.dll", "advapi32.dll", "ntdll.dll"}
 
 
 def header_names():
@@ -110,6 +112,14 @@ def cmd_dll(a):
     bad = compare(f"{a.path} named exports vs tavel.def",
                   sorted(named, key=lambda r: r[0].encode()), want)
     bad |= compare(f"{a.path} export ordinals vs tavel.def", ordinals, sorted(o for _, o in want))
+    # The DLL must run on a bare Windows: only system DLLs, no mingw runtime DLLs.
+    imports = re.findall(r"DLL Name:\s*(\S+)", out)
+    foreign = [d for d in imports if d.lower() not in SYSTEM_DLLS]
+    if foreign:
+        print(f"{a.path} imports non-system DLLs: {foreign}")
+        bad = 1
+    else:
+        print(f"{a.path} imports only system DLLs: {sorted(set(imports))}")
     return bad
 
 
