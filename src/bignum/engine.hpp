@@ -50,6 +50,7 @@ inline W row_var(W *t, const W *a, W b, int len) noexcept {
 }
 
 inline void sqr_finish(W *t, const W *a, int L) noexcept;
+inline void final_sub(W *r, const W *x, W hi, const W *m, int L) noexcept;
 
 struct PlainKernel {
     // Montgomery reduction rows over t (2L limbs); returns the carry above
@@ -69,6 +70,20 @@ struct PlainKernel {
     template <int L>
     static void sqr_finish(W *t, const W *a) noexcept {
         eng::sqr_finish(t, a, L);
+    }
+    template <int N>
+    static W row_mul(W *t, const W *a, W b) noexcept {
+        DW c = 0;
+        for (int j = 0; j < N; ++j) {
+            c += static_cast<DW>(a[j]) * b;
+            t[j] = static_cast<W>(c);
+            c >>= kWB;
+        }
+        return static_cast<W>(c);
+    }
+    template <int L>
+    static void final_sub(W *r, const W *x, W hi, const W *m) noexcept {
+        eng::final_sub(r, x, hi, m, L);
     }
     template <int N>
     static W row(W *t, const W *a, W b) noexcept {
@@ -142,6 +157,88 @@ struct AdxKernel {
                 : "cc");
             return h1;
         }
+    }
+
+    // t[0..N-1] = a[0..N-1] * b (t not read), carry limb returned.
+    template <int N>
+    static W row_mul(W *t, const W *a, W b) noexcept {
+        using Arr = W[N];
+        W lo, h0, h1;
+        if constexpr (N % 2 == 0) {
+            __asm__(
+                "xorl %k[h0], %k[h0]\n\t"
+                ".set .Ltvbo, 0\n\t"
+                ".rept %c[pairs]\n\t"
+                "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
+                "adcxq %[h0], %[lo]\n\t"
+                "movq %[lo], .Ltvbo(%[t])\n\t"
+                "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t"
+                "adcxq %[h1], %[lo]\n\t"
+                "movq %[lo], .Ltvbo+8(%[t])\n\t"
+                ".set .Ltvbo, .Ltvbo+16\n\t"
+                ".endr\n\t"
+                "movl $0, %k[lo]\n\t"
+                "adcxq %[lo], %[h0]\n\t"
+                : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), "=m"(*reinterpret_cast<Arr *>(t))
+                : [a] "r"(a), [t] "r"(t), "d"(b), [pairs] "n"(N / 2),
+                  "m"(*reinterpret_cast<const Arr *>(a))
+                : "cc");
+            return h0;
+        } else {
+            __asm__(
+                "xorl %k[h0], %k[h0]\n\t"
+                ".set .Ltvbo, 0\n\t"
+                ".rept %c[pairs]\n\t"
+                "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
+                "adcxq %[h0], %[lo]\n\t"
+                "movq %[lo], .Ltvbo(%[t])\n\t"
+                "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t"
+                "adcxq %[h1], %[lo]\n\t"
+                "movq %[lo], .Ltvbo+8(%[t])\n\t"
+                ".set .Ltvbo, .Ltvbo+16\n\t"
+                ".endr\n\t"
+                "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
+                "adcxq %[h0], %[lo]\n\t"
+                "movq %[lo], .Ltvbo(%[t])\n\t"
+                "movl $0, %k[lo]\n\t"
+                "adcxq %[lo], %[h1]\n\t"
+                : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), "=m"(*reinterpret_cast<Arr *>(t))
+                : [a] "r"(a), [t] "r"(t), "d"(b), [pairs] "n"(N / 2),
+                  "m"(*reinterpret_cast<const Arr *>(a))
+                : "cc");
+            return h1;
+        }
+    }
+
+    // r = x + hi*R_L - m if that is not negative, else x: sub/sbb, then cmov
+    // (no branch on the values). r must not overlap x or m.
+    template <int L>
+    static void final_sub(W *r, const W *x, W hi, const W *m) noexcept {
+        using Arr = W[L];
+        W tmp;
+        __asm__(
+            "movq 0(%[x]), %[tmp]\n\t"
+            "subq 0(%[m]), %[tmp]\n\t"
+            "movq %[tmp], 0(%[r])\n\t"
+            ".set .Ltvbo, 8\n\t"
+            ".rept %c[cnt] - 1\n\t"
+            "movq .Ltvbo(%[x]), %[tmp]\n\t"
+            "sbbq .Ltvbo(%[m]), %[tmp]\n\t"
+            "movq %[tmp], .Ltvbo(%[r])\n\t"
+            ".set .Ltvbo, .Ltvbo+8\n\t"
+            ".endr\n\t"
+            "sbbq $0, %[hi]\n\t"
+            ".set .Ltvbo, 0\n\t"
+            ".rept %c[cnt]\n\t"
+            "movq .Ltvbo(%[r]), %[tmp]\n\t"
+            "cmovcq .Ltvbo(%[x]), %[tmp]\n\t"
+            "movq %[tmp], .Ltvbo(%[r])\n\t"
+            ".set .Ltvbo, .Ltvbo+8\n\t"
+            ".endr\n\t"
+            : [tmp] "=&r"(tmp), [hi] "+&r"(hi), "=m"(*reinterpret_cast<Arr *>(r))
+            : [r] "r"(r), [x] "r"(x), [m] "r"(m), [cnt] "n"(L),
+              "m"(*reinterpret_cast<const Arr *>(x)), "m"(*reinterpret_cast<const Arr *>(m))
+            : "cc");
     }
 
     // All L reduction rows in one block. The next quotient digit is formed
@@ -299,8 +396,8 @@ struct Fixed {
 
     template <class BF>
     static void mul_full(W *t, const W *a, BF bf) noexcept {
-        for (int i = 0; i < L; ++i) t[i] = 0;
-        for (int i = 0; i < L; ++i) t[i + L] = K::template row<L>(t + i, a, bf(i));
+        t[L] = K::template row_mul<L>(t, a, bf(0));
+        for (int i = 1; i < L; ++i) t[i + L] = K::template row<L>(t + i, a, bf(i));
     }
 
     template <int I>
@@ -312,16 +409,17 @@ struct Fixed {
     }
 
     static void sqr_full(W *t, const W *a) noexcept {
-        for (int i = 0; i < L; ++i) t[i] = 0;
+        t[0] = 0;
         t[2 * L - 1] = 0;
-        sqr_rows<0>(t, a);
+        t[L] = K::template row_mul<L - 1>(t + 1, a + 1, a[0]);
+        sqr_rows<1>(t, a);
         K::template sqr_finish<L>(t, a);
     }
 
     // r = t * R_L^-1 mod m for t < m * R_L; t (2L limbs) is destroyed.
     static void redc(W *r, W *t, const W *m, W mp) noexcept {
         const W carry = K::template redc_rows<L>(t, m, mp);
-        final_sub(r, t + L, carry, m, L);
+        K::template final_sub<L>(r, t + L, carry, m);
     }
 
     static void mul(W *r, const W *a, const W *b, const W *m, W mp, int = L) noexcept {
