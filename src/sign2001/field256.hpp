@@ -456,6 +456,71 @@ inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 }
 #endif
 
+#if defined(TAVEL_FE64) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVEL_FE_ASM 1
+// a - b, plus p = 2^255 + 0x431 when it borrowed; returns 1 when the result
+// is still negative (the rare case of b far above a).
+inline uint64_t gost_sub_asm(uint64_t *out, const Fe &a, const Fe &b) noexcept {
+    uint64_t r0 = a.v[0], r1 = a.v[1], r2 = a.v[2], r3 = a.v[3], mk, m0, m3, neg;
+    __asm__(
+        "subq %[b0], %[r0]\n\t"
+        "sbbq %[b1], %[r1]\n\t"
+        "sbbq %[b2], %[r2]\n\t"
+        "sbbq %[b3], %[r3]\n\t"
+        "sbbq %[mk], %[mk]\n\t"
+        "movq %[mk], %[m0]\n\t"
+        "andq $0x431, %[m0]\n\t"
+        "movq %[mk], %[m3]\n\t"
+        "shlq $63, %[m3]\n\t"
+        "addq %[m0], %[r0]\n\t"
+        "adcq $0, %[r1]\n\t"
+        "adcq $0, %[r2]\n\t"
+        "adcq %[m3], %[r3]\n\t"
+        "sbbq %[neg], %[neg]\n\t"
+        : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [mk] "=&r"(mk),
+          [m0] "=&r"(m0), [m3] "=&r"(m3), [neg] "=&r"(neg)
+        : [b0] "m"(b.v[0]), [b1] "m"(b.v[1]), [b2] "m"(b.v[2]), [b3] "m"(b.v[3])
+        : "cc");
+    out[0] = r0;
+    out[1] = r1;
+    out[2] = r2;
+    out[3] = r3;
+    // borrowed (mk all ones) and the addition of p did not carry out (neg 0)
+    return mk & ~neg & 1u;
+}
+
+// (a + b) mod p for a, b below 2^255 (their sum has no carry out).
+inline void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+    uint64_t s0 = a.v[0], s1 = a.v[1], s2 = a.v[2], s3 = a.v[3], d0, d1, d2, d3;
+    const uint64_t top = uint64_t{1} << 63;
+    __asm__(
+        "addq %[b0], %[s0]\n\t"
+        "adcq %[b1], %[s1]\n\t"
+        "adcq %[b2], %[s2]\n\t"
+        "adcq %[b3], %[s3]\n\t"
+        "movq %[s0], %[d0]\n\t"
+        "movq %[s1], %[d1]\n\t"
+        "movq %[s2], %[d2]\n\t"
+        "movq %[s3], %[d3]\n\t"
+        "subq $0x431, %[d0]\n\t"
+        "sbbq $0, %[d1]\n\t"
+        "sbbq $0, %[d2]\n\t"
+        "sbbq %[top], %[d3]\n\t"
+        "cmovncq %[d0], %[s0]\n\t"
+        "cmovncq %[d1], %[s1]\n\t"
+        "cmovncq %[d2], %[s2]\n\t"
+        "cmovncq %[d3], %[s3]\n\t"
+        : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [d0] "=&r"(d0),
+          [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
+        : [b0] "m"(b.v[0]), [b1] "m"(b.v[1]), [b2] "m"(b.v[2]), [b3] "m"(b.v[3]), [top] "r"(top)
+        : "cc");
+    r.v[0] = s0;
+    r.v[1] = s1;
+    r.v[2] = s2;
+    r.v[3] = s3;
+}
+#endif
+
 // r = (a + b) mod m.
 template <class M>
 inline void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
@@ -466,6 +531,12 @@ inline void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const bool maybe_big = M::kSpecial ? ((a.v[3] | b.v[3]) >> 63) != 0
                                        : (lt_mask(a, p) & lt_mask(b, p)) == 0;
     if (!maybe_big) {
+#if defined(TAVEL_FE_ASM)
+        if constexpr (M::kSpecial) {
+            gost_add_asm(r, a, b);
+            return;
+        }
+#endif
         uint64_t s0, s1, s2, s3;
         u8c c = adc64(0, a.v[0], b.v[0], s0);
         c = adc64(c, a.v[1], b.v[1], s1);
@@ -494,9 +565,25 @@ void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept;
 }  // namespace detail
 
 // r = a - b with the semantics described at the top.
+
 template <class M>
 inline void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const Fe p = modulus_of(m);
+#if defined(TAVEL_FE_ASM)
+    if constexpr (M::kSpecial) {
+        uint64_t out[4];
+        if (gost_sub_asm(out, a, b) != 0) {
+            const Fe aa = a, bb = b;
+            detail::sub_slow(r, aa, bb, p);
+            return;
+        }
+        r.v[0] = out[0];
+        r.v[1] = out[1];
+        r.v[2] = out[2];
+        r.v[3] = out[3];
+        return;
+    }
+#endif
 #if defined(TAVEL_FE64)
     {
         uint64_t d0, d1, d2, d3;
