@@ -1,6 +1,5 @@
-# Native 32-bit x86 Linux build on an x86_64 host (gcc-multilib).
-set(CMAKE_SYSTEM_NAME Linux)
-set(CMAKE_SYSTEM_PROCESSOR i686)
+# 32-bit x86 Linux build on an x86_64 host (gcc-multilib). Not a cross build:
+# the programs run natively.
 set(CMAKE_C_FLAGS_INIT "-m32")
 set(CMAKE_CXX_FLAGS_INIT "-m32")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
