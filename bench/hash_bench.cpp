@@ -56,6 +56,19 @@ void BM_Hash_Tavel_NoInit(benchmark::State &st) {
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * m.size()));
 }
 
+// Clear and init alone: the part of a short message's cost that the
+// substitution box expansion takes.
+void BM_Hash_Tavel_InitOnly(benchmark::State &st) {
+    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
+    Random_ctx rng{};
+    for (auto _ : st) {
+        R34_11_1994_ctx ctx;
+        Tavel_R34_11_1994_clear(&ctx);
+        Tavel_R34_11_1994_init(&ctx, &sbox, &rng, nullptr);
+        benchmark::DoNotOptimize(ctx);
+    }
+}
+
 void BM_Hash_Rhash(benchmark::State &st) {
     const auto m = message(static_cast<size_t>(st.range(0)));
     rhash_library_init();
@@ -95,6 +108,7 @@ void BM_Hash_Nettle(benchmark::State &st) {
 
 BENCHMARK(BM_Hash_Tavel)->Arg(64 * 1024)->Arg(64);
 BENCHMARK(BM_Hash_Tavel_NoInit)->Arg(64 * 1024)->Arg(64);
+BENCHMARK(BM_Hash_Tavel_InitOnly);
 BENCHMARK(BM_Hash_Rhash)->Arg(64 * 1024)->Arg(64);
 BENCHMARK(BM_Hash_Gcrypt)->Arg(64 * 1024)->Arg(64);
 BENCHMARK(BM_Hash_Nettle)->Arg(64 * 1024)->Arg(64);
