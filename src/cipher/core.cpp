@@ -73,24 +73,40 @@ constexpr std::size_t kLanes = 8;
 constexpr std::size_t kLanes = 4;
 #endif
 
+// L blocks starting at block i, in lockstep.
+template <std::size_t L, bool Decrypt>
+inline void crypt_group(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                        uint32_t *out, std::size_t i) noexcept {
+    uint32_t a[L], b[L];
+    for (std::size_t j = 0; j < L; ++j) {
+        a[j] = in[2 * (i + j)];
+        b[j] = in[2 * (i + j) + 1];
+    }
+    if constexpr (Decrypt)
+        decrypt_lanes<L>(T, k, a, b);
+    else
+        encrypt_lanes<L>(T, k, a, b);
+    for (std::size_t j = 0; j < L; ++j) {
+        out[2 * (i + j)] = b[j];
+        out[2 * (i + j) + 1] = a[j];
+    }
+}
+
 template <bool Decrypt>
 void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                   std::size_t nblocks) noexcept {
     std::size_t i = 0;
-    for (; i + kLanes <= nblocks; i += kLanes) {
-        uint32_t a[kLanes], b[kLanes];
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            a[j] = in[2 * (i + j)];
-            b[j] = in[2 * (i + j) + 1];
+    for (; i + kLanes <= nblocks; i += kLanes) crypt_group<kLanes, Decrypt>(T, k, in, out, i);
+    // Short runs (the four blocks of a key mask, say) still go in pairs or fours.
+    if constexpr (kLanes > 4) {
+        if (i + 4 <= nblocks) {
+            crypt_group<4, Decrypt>(T, k, in, out, i);
+            i += 4;
         }
-        if constexpr (Decrypt)
-            decrypt_lanes<kLanes>(T, k, a, b);
-        else
-            encrypt_lanes<kLanes>(T, k, a, b);
-        for (std::size_t j = 0; j < kLanes; ++j) {
-            out[2 * (i + j)] = b[j];
-            out[2 * (i + j) + 1] = a[j];
-        }
+    }
+    if (i + 2 <= nblocks) {
+        crypt_group<2, Decrypt>(T, k, in, out, i);
+        i += 2;
     }
     for (; i < nblocks; ++i) {
         if constexpr (Decrypt)
