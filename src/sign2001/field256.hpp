@@ -43,6 +43,12 @@ struct Fe {
     limb v[kLimbs];
 };
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVEL_FE_INLINE inline __attribute__((always_inline))
+#else
+#define TAVEL_FE_INLINE inline
+#endif
+
 // ---- conversions from and to the interface word layout -------------------
 // w: eight 32-bit words, word 0 most significant.
 inline Fe fe_load(const uint32_t *w) noexcept {
@@ -267,7 +273,7 @@ inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t 
 
 // r = T*R^-1 mod m for a double-width T (T < m*R): four reduction steps.
 template <class M>
-inline void redc512(const M &m, Fe &r, uint64_t *T, bool big) noexcept {
+TAVEL_FE_INLINE void redc512(const M &m, Fe &r, uint64_t *T, bool big) noexcept {
     uint64_t hi = 0;
     for (int i = 0; i < 4; ++i) {
         const uint64_t u = T[i] * m.minv();
@@ -294,7 +300,7 @@ inline void redc512(const M &m, Fe &r, uint64_t *T, bool big) noexcept {
 
 // r = a*b*R^-1 mod m: the double-width product, then the reduction.
 template <class M>
-inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+TAVEL_FE_INLINE void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
     uint64_t T[8];
     uint64_t p0, p1, p2, p3, p4;
@@ -315,7 +321,7 @@ inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
 // r = a*a*R^-1 mod m: the six cross products once, doubled, plus the four
 // squares, then four reduction steps over the double-width square.
 template <class M>
-inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
+TAVEL_FE_INLINE void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
     const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
     uint64_t T[8];
     uint64_t l, h;
