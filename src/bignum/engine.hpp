@@ -502,4 +502,11 @@ inline W neg_inverse(W m0) noexcept {
     return static_cast<W>(W{0} - x);
 }
 
+// -m^-1 mod 2^kWB from the 32-bit constant c = -m^-1 mod 2^32 (one Newton step).
+inline W neg_inverse_from(W m0, uint32_t c) noexcept {
+    W x = static_cast<W>(uint32_t{0} - c);  // m^-1 mod 2^32
+    if constexpr (kWB > 32) x = static_cast<W>(x * (2 - m0 * x));
+    return static_cast<W>(W{0} - x);
+}
+
 }  // namespace tavel::bignum::eng

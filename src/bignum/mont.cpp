@@ -81,8 +81,8 @@ void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, ui
         d[n] = t[n];
         mod_le(d, n + 1, m, n, r);
     }
-    wipe(t, sizeof t);
-    wipe(d, sizeof d);
+    wipe_words(t, sizeof t);
+    wipe_words(d, sizeof d);
 }
 
 
@@ -149,7 +149,7 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
     W A[kMaxLimbs], M[kMaxLimbs], r[kMaxLimbs], t[2 * kMaxLimbs];
     load_limbs(A, L, a, n);
     load_limbs(M, L, m, n);
-    const W mp = neg_inverse(M[0]);
+    const W mp = neg_inverse_from(M[0], m[n]);
     with_engine(L, [&](auto e) {
         using E = decltype(e);
         if constexpr (std::is_same_v<E, Var>) {
@@ -167,14 +167,15 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
         to_le(mle, m, n);
         mod_le(y, n, mle, n, x);
         from_le(a, x, n);
-        wipe(x, sizeof x);
-        wipe(y, sizeof y);
+        wipe_words(x, sizeof x);
+        wipe_words(y, sizeof y);
     } else {
         store_limbs(a, n, r, L);
     }
-    wipe(A, sizeof A);
-    wipe(r, sizeof r);
-    wipe(t, sizeof t);
+    const std::size_t used = sizeof(W) * static_cast<unsigned>(L);  // only L limbs were written
+    wipe_words(A, used);
+    wipe_words(r, used);
+    wipe_words(t, 2 * used);
 }
 
 // ---- fixed-window exponentiation on limbs ----------------------------------
@@ -219,8 +220,8 @@ void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const 
         E::pick(S, tab, count, exp_bits(e, n, pos, w), L);
         E::mul(T, T, S, m, mp, L);
     }
-    wipe(tab, sizeof(W) * static_cast<unsigned>(count * L));
-    wipe(S, sizeof S);
+    wipe_words(tab, sizeof(W) * static_cast<unsigned>(count * L));
+    wipe_words(S, sizeof S);
 }
 
 // Binary square-and-multiply with the reference product (any modulus).
@@ -280,9 +281,9 @@ int LToMont(uint32_t *dst, const uint32_t *a, const uint32_t *m, int n) noexcept
         to_le(x + n, a, n);
         mod_le(x, 2 * n, mle, n, r);
         from_le(dst, r, n);
-        wipe(x, sizeof x);
+        wipe_words(x, sizeof x);
     }
-    wipe(r, sizeof r);
+    wipe_words(r, sizeof r);
     return 0;
 }
 
@@ -303,9 +304,9 @@ int LMontMul(uint32_t *a, const uint32_t *b, const uint32_t *m, int n) noexcept 
     to_le(bb, b, n);
     mont_mul_le(r, aa, [&](int i) { return bb[i]; }, mm, m[n], n);
     from_le(a, r, n);
-    wipe(aa, sizeof aa);
-    wipe(bb, sizeof bb);
-    wipe(r, sizeof r);
+    wipe_words(aa, sizeof aa);
+    wipe_words(bb, sizeof bb);
+    wipe_words(r, sizeof r);
     return 0;
 }
 
@@ -318,14 +319,14 @@ int LMontSqr(uint32_t *a, const uint32_t *m, int n) noexcept {
         W A[kMaxLimbs], M[kMaxLimbs];
         load_limbs(A, L, a, n);
         load_limbs(M, L, m, n);
-        const W mp = neg_inverse(M[0]);
+        const W mp = neg_inverse_from(M[0], m[n]);
         with_engine(L, [&](auto e) { decltype(e)::sqr(A, A, M, mp, L); });
         if (below_limbs(A, M, L)) {
             store_limbs(a, n, A, L);
-            wipe(A, sizeof A);
+            wipe_words(A, sizeof(W) * static_cast<unsigned>(L));
             return 0;
         }
-        wipe(A, sizeof A);
+        wipe_words(A, sizeof(W) * static_cast<unsigned>(L));
     }
     return LMontMul(a, a, m, n);
 }
@@ -353,8 +354,8 @@ int LMontMulMasked(uint32_t *a, const uint32_t *B, const uint32_t *m, int n) noe
         r, aa, [&](int i) { return static_cast<uint32_t>(B[n - 1 - i] + B[2 * n - 1 - i]); }, mm,
         m[n], n);
     from_le(a, r, n);
-    wipe(aa, sizeof aa);
-    wipe(r, sizeof r);
+    wipe_words(aa, sizeof aa);
+    wipe_words(r, sizeof r);
     return 0;
 }
 
@@ -378,9 +379,9 @@ int reference_power(const uint32_t *base, const uint32_t *exp, uint32_t *dst, in
     }
     if (to_int != 0) LMontMul(T, one_of(n), m, n);
     std::memcpy(dst, T, sizeof(uint32_t) * static_cast<unsigned>(n));
-    wipe(T, sizeof T);
-    wipe(B, sizeof B);
-    wipe(E, sizeof E);
+    wipe_words(T, sizeof T);
+    wipe_words(B, sizeof B);
+    wipe_words(E, sizeof E);
     return 0;
 }
 
@@ -403,7 +404,7 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
     to_le(mle, m, n);
     std::memcpy(E, exp, sizeof(uint32_t) * static_cast<unsigned>(n));
     load_limbs(M, L, m, n);
-    const W mp = neg_inverse(M[0]);
+    const W mp = neg_inverse_from(M[0], m[n]);
     pow2_mod(w32, L * kWordsPerLimb, mle, n);  // R_L mod m
     {
         uint32_t t[kMaxWords];
@@ -417,10 +418,10 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
             mont_mul_le(r, bb, [&](int i) { return w32[i]; }, mle, m[n], n);
             from_le(t, r, n);
             load_limbs(Bl, L, t, n);
-            wipe(bb, sizeof bb);
-            wipe(r, sizeof r);
+            wipe_words(bb, sizeof bb);
+            wipe_words(r, sizeof r);
         }
-        wipe(t, sizeof t);
+        wipe_words(t, sizeof t);
     }
     with_engine(L, [&](auto e) {
         using En = decltype(e);
@@ -439,9 +440,9 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
         }
     });
     store_limbs(dst, n, T, L);
-    wipe(E, sizeof E);
-    wipe(T, sizeof T);
-    wipe(Bl, sizeof Bl);
+    wipe_words(E, sizeof E);
+    wipe_words(T, sizeof T);
+    wipe_words(Bl, sizeof Bl);
     return 0;
 }
 
