@@ -11,6 +11,14 @@ namespace {
 constexpr uint32_t kGostP[9] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x00000431u, 0x883b2b2fu};
 }
 
+Curve::Curve(const LR34_10_2001_ctx *ctx) noexcept
+    : a(fe_load(ctx->a_mont)), half(fe_load(ctx->half_mont)), r2(fe_load(ctx->p_r2)) {
+    const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
+    const bool field = is_gost_field(ctx);
+    a_seven = field && std::memcmp(ctx->a_mont, d.a_mont, sizeof d.a_mont) == 0;
+    half_exact = field && std::memcmp(ctx->half_mont, d.half_mont, sizeof d.half_mont) == 0;
+}
+
 bool is_gost_field(const LR34_10_2001_ctx *ctx) noexcept {
     return std::memcmp(ctx->p, kGostP, sizeof kGostP) == 0;
 }

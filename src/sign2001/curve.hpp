@@ -25,8 +25,10 @@ struct Curve {
     Fe a;        // a_mont
     Fe half;     // half_mont
     Fe r2;       // p_r2
-    explicit Curve(const LR34_10_2001_ctx *ctx) noexcept
-        : a(fe_load(ctx->a_mont)), half(fe_load(ctx->half_mont)), r2(fe_load(ctx->p_r2)) {}
+    // a_mont is 7 and half_mont is 1/2 (both in Montgomery form) of the
+    // built-in field: the products by them are exactly 7t and t/2.
+    bool a_seven, half_exact;
+    explicit Curve(const LR34_10_2001_ctx *ctx) noexcept;
 };
 
 // True when the context's p (with its constant word) is the built-in curve's.
@@ -65,7 +67,15 @@ inline bool dub(const M &m, const Curve &c, JPt &P) noexcept {
     Fe t, M2, X2, Z3, Y2, S, X3, T, Y3;
     fe_sqr(m, t, P.Z);
     fe_sqr(m, t, t);
-    fe_mul(m, t, t, c.a);
+    if (M::kSpecial && c.a_seven) {
+        Fe t8;
+        fe_add(m, t8, t, t);
+        fe_add(m, t8, t8, t8);
+        fe_add(m, t8, t8, t8);
+        fe_sub(m, t, t8, t);
+    } else {
+        fe_mul(m, t, t, c.a);
+    }
     fe_sqr(m, X2, P.X);
     fe_add(m, M2, X2, X2);
     fe_add(m, M2, M2, X2);
@@ -144,7 +154,11 @@ inline bool add(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one)
     fe_mul(m, Y3, R, V);
     fe_mul(m, t2, W3, Mm);
     fe_sub(m, Y3, Y3, t2);
-    fe_mul(m, Y3, Y3, c.half);
+    if (M::kSpecial && c.half_exact) {
+        fe_half(m, Y3, Y3);
+    } else {
+        fe_mul(m, Y3, Y3, c.half);
+    }
     P.X = X3;
     P.Y = Y3;
     P.Z = Z3;

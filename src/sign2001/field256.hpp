@@ -635,6 +635,19 @@ inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
     fe_add(m, r, a, a);
 }
 
+// a/2 mod m for a value below m: a, or a + m, shifted right.
+template <class M>
+inline void fe_half(const M &m, Fe &r, const Fe &a) noexcept {
+    const Fe p = modulus_of(m);
+    const limb odd = limb{0} - (a.v[0] & 1u);
+    limb pm[kLimbs];
+    for (int i = 0; i < kLimbs; ++i) pm[i] = p.v[i] & odd;
+    limb s[kLimbs];
+    const limb c = add_limbs(s, a.v, pm);
+    for (int i = 0; i < kLimbs - 1; ++i) r.v[i] = (s[i] >> 1) | (s[i + 1] << (kLimbBits - 1));
+    r.v[kLimbs - 1] = (s[kLimbs - 1] >> 1) | (c << (kLimbBits - 1));
+}
+
 // Negation of a value below m: m - a, and 0 for 0.
 template <class M>
 inline void fe_neg(const M &m, Fe &r, const Fe &a) noexcept {
