@@ -1,6 +1,7 @@
 #include "sbox.hpp"
 
 #include <array>
+#include <cstring>
 
 namespace tavel::cipher {
 namespace {
@@ -48,14 +49,22 @@ static_assert((default_sbox_value.lookup[0][0] ^ default_sbox_value.lookup[1][0]
               0x1D4675E4u);
 
 void expand_sbox(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept {
-    auto row = [rows](int r, int i) { return rows[r][i]; };
-    // A word that already holds its value is not stored again, so re-expanding
-    // a record that other threads are reading never changes what they see.
-    for (int t = 0; t < 4; ++t)
-        for (int a = 0; a < 256; ++a) {
-            const uint32_t v = table_entry(row, t, a);
-            if (lookup[t][a] != v) lookup[t][a] = v;
+    // Sixteen entries at a time: one even-row value against the whole odd
+    // row. A run that already holds its values is not stored again, so
+    // re-expanding a record that other threads are reading never changes
+    // what they see.
+    for (int t = 0; t < 4; ++t) {
+        const uint8_t *even = rows[2 * t];
+        const uint8_t *odd = rows[2 * t + 1];
+        const int shift = 24 - 8 * t;
+        for (int hi = 0; hi < 16; ++hi) {
+            const uint32_t e = static_cast<uint32_t>(even[hi]) << 4;
+            uint32_t run[16];
+            for (int lo = 0; lo < 16; ++lo) run[lo] = ((e ^ odd[lo]) & 0xffu) << shift;
+            uint32_t *dst = &lookup[t][16 * hi];
+            if (std::memcmp(dst, run, sizeof run) != 0) std::memcpy(dst, run, sizeof run);
         }
+    }
 }
 
 }  // namespace tavel::cipher
