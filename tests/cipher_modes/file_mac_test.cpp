@@ -172,10 +172,9 @@ TEST(FileMac, MeasuresLengthsBeyond32Bits) {
 }
 
 // The whole MAC of a file over 2 GiB against the in-memory MAC of the same
-// content. Reading and MACing 2 GiB twice takes tens of seconds, so it runs
-// only when TAVEL_LONG_TESTS is set.
-TEST(FileMac, MacOfFileOver2GiB) {
-    if (std::getenv("TAVEL_LONG_TESTS") == nullptr) GTEST_SKIP() << "set TAVEL_LONG_TESTS";
+// content. Reading and MACing 2 GiB twice takes tens of seconds, so it is
+// outside the default run: --gtest_also_run_disabled_tests runs it.
+TEST(FileMac, DISABLED_MacOfFileOver2GiB) {
     SparseFile f("long", (uint64_t{1} << 31) + 8);
     if (!f.ok) GTEST_SKIP() << "no sparse files here";
     G28147_1989_sbox sbox = tavel::cipher::default_sbox;
