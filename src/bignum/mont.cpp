@@ -149,7 +149,9 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
     W A[kMaxLimbs], M[kMaxLimbs], r[kMaxLimbs], t[2 * kMaxLimbs];
     load_limbs(A, L, a, n);
     load_limbs(M, L, m, n);
-    const W mp = neg_inverse_from(M[0], m[n]);
+    W m0;
+    load_limbs(&m0, 1, m, n);
+    const W mp = neg_inverse_from(m0, m[n]);
     with_engine(L, [&](auto e) {
         using E = decltype(e);
         if constexpr (std::is_same_v<E, Var>) {
@@ -319,7 +321,9 @@ int LMontSqr(uint32_t *a, const uint32_t *m, int n) noexcept {
         W A[kMaxLimbs], M[kMaxLimbs];
         load_limbs(A, L, a, n);
         load_limbs(M, L, m, n);
-        const W mp = neg_inverse_from(M[0], m[n]);
+        W m0;
+    load_limbs(&m0, 1, m, n);
+    const W mp = neg_inverse_from(m0, m[n]);
         with_engine(L, [&](auto e) { decltype(e)::sqr(A, A, M, mp, L); });
         if (below_limbs(A, M, L)) {
             store_limbs(a, n, A, L);
@@ -404,7 +408,9 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
     to_le(mle, m, n);
     std::memcpy(E, exp, sizeof(uint32_t) * static_cast<unsigned>(n));
     load_limbs(M, L, m, n);
-    const W mp = neg_inverse_from(M[0], m[n]);
+    W m0;
+    load_limbs(&m0, 1, m, n);
+    const W mp = neg_inverse_from(m0, m[n]);
     pow2_mod(w32, L * kWordsPerLimb, mle, n);  // R_L mod m
     {
         uint32_t t[kMaxWords];
