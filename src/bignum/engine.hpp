@@ -40,6 +40,31 @@ constexpr int kMaxLimbs = kMaxWords / kWordsPerLimb;
 // ---- row kernels: t[0..N-1] += a[0..N-1] * b, carry limb returned ----------
 
 inline W row_var(W *t, const W *a, W b, int len) noexcept {
+#if !TAVEL_BN_LIMB64 && defined(__i386__) && (defined(__GNUC__) || defined(__clang__))
+    // i386: the compiler spills the 64-bit sum to the stack; this keeps the
+    // carry in a register (mul, then two add/adc pairs per word).
+    W c;
+    if (len <= 0) return 0;
+    __asm__(
+        "xorl %[c], %[c]\n\t"
+        "1:\n\t"
+        "movl (%[a]), %%eax\n\t"
+        "mull %[b]\n\t"
+        "addl (%[t]), %%eax\n\t"
+        "adcl $0, %%edx\n\t"
+        "addl %[c], %%eax\n\t"
+        "adcl $0, %%edx\n\t"
+        "movl %%eax, (%[t])\n\t"
+        "movl %%edx, %[c]\n\t"
+        "leal 4(%[a]), %[a]\n\t"
+        "leal 4(%[t]), %[t]\n\t"
+        "decl %[n]\n\t"
+        "jnz 1b\n\t"
+        : [c] "=&r"(c), [a] "+r"(a), [t] "+r"(t), [n] "+r"(len)
+        : [b] "m"(b)
+        : "eax", "edx", "cc", "memory");
+    return c;
+#else
     DW c = 0;
     for (int j = 0; j < len; ++j) {
         c += static_cast<DW>(a[j]) * b + t[j];
@@ -47,6 +72,7 @@ inline W row_var(W *t, const W *a, W b, int len) noexcept {
         c >>= kWB;
     }
     return static_cast<W>(c);
+#endif
 }
 
 inline void sqr_finish(W *t, const W *a, int L) noexcept;
@@ -87,6 +113,7 @@ struct PlainKernel {
     }
     template <int N>
     static W row(W *t, const W *a, W b) noexcept {
+#if TAVEL_BN_LIMB64
         DW c = 0;
         for (int j = 0; j < N; ++j) {
             c += static_cast<DW>(a[j]) * b + t[j];
@@ -94,6 +121,9 @@ struct PlainKernel {
             c >>= kWB;
         }
         return static_cast<W>(c);
+#else
+        return row_var(t, a, b, N);
+#endif
     }
 };
 
