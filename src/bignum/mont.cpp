@@ -69,13 +69,9 @@ void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, ui
     const uint32_t ge = static_cast<uint32_t>((static_cast<uint64_t>(t[n]) - br) >> 63) ^ 1u;
     const uint32_t mask = 0u - ge;
     for (int j = 0; j < n; ++j) r[j] = (d[j] & mask) | (t[j] & ~mask);
-    bool still = true;  // r >= m ?
-    for (int j = n - 1; j >= 0; --j)
-        if (r[j] != m[j]) {
-            still = r[j] > m[j];
-            break;
-        }
-    if (still) {  // only for operands far above m
+    br = 0;  // r >= m ? (every word looked at)
+    for (int j = 0; j < n; ++j) br = (static_cast<uint64_t>(r[j]) - m[j] - br) >> 63;
+    if (br == 0) {  // only for operands far above m
         t[n] &= ~mask;
         std::memcpy(d, r, sizeof(uint32_t) * static_cast<unsigned>(n));
         d[n] = t[n];

@@ -166,10 +166,11 @@ void select_le(uint32_t *r, const uint32_t *x, uint32_t cond, int n) noexcept {
     const uint32_t mask = 0u - cond;
     for (int i = 0; i < n; ++i) r[i] = (x[i] & mask) | (r[i] & ~mask);
 }
+// a < b, every word looked at.
 bool below_le(const uint32_t *a, const uint32_t *b, int n) noexcept {
-    for (int i = n - 1; i >= 0; --i)
-        if (a[i] != b[i]) return a[i] < b[i];
-    return false;
+    uint64_t br = 0;
+    for (int i = 0; i < n; ++i) br = (static_cast<uint64_t>(a[i]) - b[i] - br) >> 63;
+    return br != 0;
 }
 
 }  // namespace
