@@ -495,4 +495,21 @@ TEST(BignumMont, PowerEdges) {
     }
 }
 
+// m = 1: every residue is 0.
+TEST(BignumMont, ModulusOne) {
+    for (size_t n : {1, 2, 8, 16, 33, 64}) {
+        const int ni = static_cast<int>(n);
+        Words m(n, 0);
+        m[n - 1] = 1;
+        const Words M = modulus(m), zero(n, 0);
+        Words a(n, 0xffffffffu), d(n, 7), e = random_words(n);
+        LMontMul(a.data(), e.data(), M.data(), ni);
+        EXPECT_EQ(a, zero);
+        LPower(e.data(), e.data(), d.data(), 1, M.data(), ni);
+        EXPECT_EQ(d, zero);
+        LToMont(d.data(), e.data(), m.data(), ni);
+        EXPECT_EQ(d, zero);
+    }
+}
+
 }  // namespace
