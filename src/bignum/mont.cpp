@@ -81,7 +81,6 @@ void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, ui
     wipe_words(d, sizeof d);
 }
 
-
 // True for an odd modulus with the matching constant word.
 bool fast_modulus(const uint32_t *m, int n) noexcept {
     return (m[n - 1] & 1) != 0 && m[n - 1] * m[n] == 0xffffffffu;
@@ -94,8 +93,7 @@ int sig_iface(const uint32_t *x, int n) noexcept {
     return n - i;
 }
 
-// x mod m for x = 2^(32*k) (little-endian result of n words), m interface
-// layout of n words, not zero.
+// r = 2^(32*k) mod m, little-endian; m (little-endian, n words) not zero.
 void pow2_mod(uint32_t *r, int k, const uint32_t *mle, int n) noexcept {
     uint32_t x[kDivMax] = {};
     x[k] = 1;
