@@ -2,13 +2,15 @@
  * Loads the shared library at run time and resolves every exported name:
  * on Windows by name and by ordinal (both must give the same address), on
  * other systems by name through dlsym, checking that the symbol comes from
- * the library itself and not from another module (htonl, htons).
+ * the library itself and not from another module (htonl, htons). htonl and
+ * htons are also called through the resolved addresses.
  * Usage: tavel_loader PATH-TO-LIBRARY
  */
 #if !defined(_WIN32)
 #  define _GNU_SOURCE /* dladdr */
 #endif
 #include <stdio.h>
+#include <stdint.h>
 #include <string.h>
 
 #include "tavel_exports.h"
@@ -23,6 +25,29 @@
 #endif
 
 #define COUNT (sizeof tavel_exports / sizeof tavel_exports[0])
+
+/* Calls the byte swaps through the resolved addresses, with the calling
+ * convention of the header (cdecl), and checks their results. */
+#if defined(_WIN32)
+#  define LOADER_CDECL __cdecl
+#else
+#  define LOADER_CDECL
+#endif
+typedef uint32_t(LOADER_CDECL *swap32_fn)(uint32_t);
+typedef uint16_t(LOADER_CDECL *swap16_fn)(uint32_t); /* a 32-bit slot of which the low half is read */
+
+static unsigned check_calls(const char *how, swap32_fn swap32, swap16_fn swap16) {
+    unsigned bad = 0;
+    if (!swap32 || swap32(0x01020304u) != 0x04030201u) {
+        printf("FAIL htonl %s\n", how);
+        ++bad;
+    }
+    if (!swap16 || swap16(0xABCD1234u) != 0x3412u) {
+        printf("FAIL htons %s\n", how);
+        ++bad;
+    }
+    return bad;
+}
 
 int main(int argc, char **argv) {
     unsigned i, failures = 0;
@@ -53,12 +78,18 @@ int main(int argc, char **argv) {
             printf("FAIL ordinal %u resolves\n", (unsigned)(COUNT + 1));
             ++failures;
         }
+        failures += check_calls("by name", (swap32_fn)(void (*)(void))GetProcAddress(lib, "htonl"),
+                                (swap16_fn)(void (*)(void))GetProcAddress(lib, "htons"));
+        failures += check_calls("by ordinal",
+                                (swap32_fn)(void (*)(void))GetProcAddress(lib, MAKEINTRESOURCEA(73)),
+                                (swap16_fn)(void (*)(void))GetProcAddress(lib, MAKEINTRESOURCEA(74)));
         FreeLibrary(lib);
     }
 #else
     {
         void *lib = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
         Dl_info self;
+        memset(&self, 0, sizeof self);
         if (!lib) {
             fprintf(stderr, "dlopen(%s) failed: %s\n", argv[1], dlerror());
             return 1;
@@ -78,11 +109,18 @@ int main(int argc, char **argv) {
                 ++failures;
             }
         }
+        {
+            union { void *p; swap32_fn f; } s32;
+            union { void *p; swap16_fn f; } s16;
+            s32.p = dlsym(lib, "htonl");
+            s16.p = dlsym(lib, "htons");
+            failures += check_calls("by name", s32.f, s16.f);
+        }
         dlclose(lib);
     }
 #endif
     if (failures) {
-        printf("%u of %u names failed\n", failures, (unsigned)COUNT);
+        printf("%u failures over %u names\n", failures, (unsigned)COUNT);
         return 1;
     }
     printf("%u names resolve\n", (unsigned)COUNT);
