@@ -37,11 +37,18 @@ void LCuToJacobian(const LR34_10_2001_ctx *ctx, LCuPoint *point) noexcept {
 void LCuToAffine(const LR34_10_2001_ctx *ctx, LCuPoint *point) noexcept {
     const bool came_mont = (point->flags & LCU_MONTGOMERY) != 0;
     if (!came_mont) Tavel_LIntToMont(ctx, point);
-    with_field(ctx, [&](const auto &m) {
-        JPt P = pt_load(point);
-        to_affine(m, ctx->p, P);
-        pt_store(point, P);
-    });
+    JPt P = pt_load(point);
+    if (is_gost_field(ctx)) {
+        // The same values in the plain form (faster products), and back.
+        JPt Q = pt_to_plain(P);
+        to_affine(GostPlain{}, ctx->p, Q);
+        P = pt_from_plain(Q);
+        wipe(&Q, sizeof Q);
+    } else {
+        to_affine(ModRt(ctx->p), ctx->p, P);
+    }
+    pt_store(point, P);
+    wipe(&P, sizeof P);
     if (came_mont) {
         point->flags = LCU_MONTGOMERY;
     } else {
@@ -113,7 +120,21 @@ TAVEL_API int TAVEL_CALL Tavel_LCuPower(const LCuPoint *base, const uint32_t *k,
     const Curve c(ctx);
     const uint32_t flags = base->flags;
     JPt R;
-    const bool inf = with_field(ctx, [&](const auto &m) { return power(m, c, pt_load(base), k, R); });
+    const JPt B = pt_load(base);
+    bool inf;
+    if (is_gost_field(ctx) && pt_canonical(B)) {
+        // Every value of the double-and-add is a field element below p, so
+        // the plain form computes the same values with faster products.
+        Curve cp = c;
+        cp.a = fe_to_plain(c.a);
+        cp.half = fe_to_plain(c.half);
+        JPt Rp;
+        inf = power(GostPlain{}, cp, pt_to_plain(B), k, Rp);
+        R = pt_from_plain(Rp);
+        tavel::wipe(&Rp, sizeof Rp);
+    } else {
+        inf = with_field(ctx, [&](const auto &m) { return power(m, c, B, k, R); });
+    }
     pt_store(result, R);
     result->flags = inf ? LCU_MONTGOMERY : flags;
     tavel::wipe(&R, sizeof R);

@@ -48,11 +48,27 @@ inline void pt_store(LCuPoint *p, const JPt &j) noexcept {
     fe_store(p->Z, j.Z);
 }
 
+// Coordinates moved between the Montgomery form of the built-in field and
+// the plain form.
+inline JPt pt_to_plain(const JPt &P) noexcept { return {fe_to_plain(P.X), fe_to_plain(P.Y), fe_to_plain(P.Z)}; }
+inline JPt pt_from_plain(const JPt &P) noexcept {
+    return {fe_from_plain(P.X), fe_from_plain(P.Y), fe_from_plain(P.Z)};
+}
+// Whether all three coordinates are below p of the built-in field.
+inline bool pt_canonical(const JPt &P) noexcept {
+    const Fe p = modulus_of(ModGost{});
+    return (lt_mask(P.X, p) & lt_mask(P.Y, p) & lt_mask(P.Z, p)) != 0;
+}
+
 // The point at infinity as the arithmetic produces it: X = Y = the number 1
 // moved into Montgomery form by p_r2, Z = 0.
 template <class M>
 inline void set_infinity(const M &m, const Curve &c, JPt &P) noexcept {
-    fe_mul(m, P.X, fe_small(1), c.r2);
+    if constexpr (M::kPlain) {
+        P.X = fe_small(1);
+    } else {
+        fe_mul(m, P.X, fe_small(1), c.r2);
+    }
     P.Y = P.X;
     P.Z = Fe{};
 }
@@ -105,6 +121,7 @@ inline bool dub(const M &m, const Curve &c, JPt &P) noexcept {
 // Whether Z_Q is the Montgomery form of one: Z_Q * R^-1 == 1.
 template <class M>
 inline bool z_is_one(const M &m, const Fe &z) noexcept {
+    if constexpr (M::kPlain) return fe_equal(z, fe_small(1));
     Fe t;
     fe_mul(m, t, z, fe_small(1));
     return fe_equal(t, fe_small(1));

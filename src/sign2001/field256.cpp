@@ -27,4 +27,58 @@ void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept {
     sub_limbs(r.v, m.v, diff.v);
 }
 
+void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
+    constexpr int n = kLimbs;
+    constexpr limb kFold = 0x862;  // 2^256 = -0x862 (mod p)
+    limb t[2 * n];
+    for (int i = 0; i < n; ++i) {
+        limb c = 0;
+        for (int j = 0; j < n; ++j) {
+            const dlimb s = static_cast<dlimb>(a.v[j]) * b.v[i] + (i == 0 ? 0 : t[i + j]) + c;
+            t[i + j] = static_cast<limb>(s);
+            c = static_cast<limb>(s >> kLimbBits);
+        }
+        t[i + n] = c;
+        if (i == 0)
+            for (int j = n + 1; j < 2 * n; ++j) t[j] = 0;
+    }
+    // T = H*2^256 + L = L - 0x862*H
+    limb x[n], xc = 0;
+    for (int i = 0; i < n; ++i) {
+        const dlimb s = static_cast<dlimb>(t[n + i]) * kFold + xc;
+        x[i] = static_cast<limb>(s);
+        xc = static_cast<limb>(s >> kLimbBits);
+    }
+    limb d[n];
+    const limb br = sub_limbs(d, t, x);
+    // the words above 2^256 (xc plus the borrow), folded once more; below 2^24
+    limb c = (xc + br) * kFold;
+    for (int i = 0; i < n; ++i) {
+        const dlimb s = static_cast<dlimb>(d[i]) + c;
+        d[i] = static_cast<limb>(s);
+        c = static_cast<limb>(s >> kLimbBits);
+    }
+    // c*2^256 + d is below 2^256 + 2^24: minus p unless that borrows past c
+    const Fe p = modulus_of(ModGost{});
+    limb e[n];
+    const limb b2 = sub_limbs(e, d, p.v);
+    const limb keep = limb{0} - (b2 & (c ^ 1u));
+    select_limbs(r.v, keep, d, e);
+    if (c != 0 && lt_mask(r, p) == 0) sub_limbs(r.v, r.v, p.v);  // never observed
+}
+
+#if defined(TAVEL_FE_PLAIN_ASM)
+namespace {
+bool detect_adx() noexcept {
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(0), "c"(0));
+    if (eax < 7) return false;
+    __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(7), "c"(0));
+    return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;  // BMI2, ADX
+}
+}  // namespace
+
+const bool have_adx = detect_adx();
+#endif
+
 }  // namespace tavel::sign2001::detail

@@ -183,6 +183,16 @@ struct ModGost {
     static constexpr limb minv() noexcept { return neg_inverse(limb{0x431}); }
     static constexpr bool top() noexcept { return true; }
     static constexpr bool kSpecial = true;
+    static constexpr bool kPlain = false;
+};
+
+// The same field with elements held as plain residues (no Montgomery
+// factor): products reduce through 2^256 = -0x862 (mod p). Every routine
+// gives the same field element as on ModGost, so a computation can move
+// into this form and back (fe_to_plain, fe_from_plain) without changing any
+// value; only the products and the constant one differ.
+struct GostPlain : ModGost {
+    static constexpr bool kPlain = true;
 };
 
 // Any modulus whose lowest word is odd.
@@ -200,6 +210,7 @@ struct ModRt {
     limb minv() const noexcept { return mi; }
     bool top() const noexcept { return top_bit; }
     static constexpr bool kSpecial = false;
+    static constexpr bool kPlain = false;
 };
 
 template <class M>
@@ -229,6 +240,233 @@ inline void reduce_once(const M &m, Fe &r, const limb *x, limb hi) noexcept {
             detail::reduce_slow(r, p);
         }
     }
+}
+
+// ---- products of the plain form -----------------------------------------
+namespace detail {
+// r = a*b mod p (p = 2^255 + 0x431), fully reduced, any 256-bit operands.
+void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept;
+#if defined(TAVEL_FE64) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVEL_FE_PLAIN_ASM 1
+// Whether the processor has mulx (BMI2) and adcx/adox (ADX).
+extern const bool have_adx;
+#endif
+}  // namespace detail
+
+#if defined(TAVEL_FE_PLAIN_ASM)
+// The product with mulx and two carry chains (adcx/adox), then the fold of
+// the high half: T = H*2^256 + L = L - 0x862*H (mod p). (sbb and adc
+// change OF, so only the product rows use the second chain.) Returns the carry of
+// the last addition; when it is set the result may still be at or above p
+// (a value below 2^256 + 2^24; never observed) and the caller reduces once
+// more.
+// The fold of t4..t7 into t0..t3, shared by the product and the square:
+// (t0..t3) - 0x862*(t4..t7), the words above 2^256 folded once more,
+// then minus p unless that borrows past the carry (left in y).
+#define TAVEL_FE_PLAIN_FOLD \
+        "movl $0x862, %%edx\n\t" \
+        "mulxq %[t4], %[x], %[t4]\n\t" \
+        "mulxq %[t5], %[y], %[t5]\n\t" \
+        "addq %[t4], %[y]\n\t" \
+        "mulxq %[t6], %[t4], %[t6]\n\t" \
+        "adcq %[t5], %[t4]\n\t" \
+        "mulxq %[t7], %[t5], %[t7]\n\t" \
+        "adcq %[t6], %[t5]\n\t" \
+        "adcq $0, %[t7]\n\t" \
+        "subq %[x], %[t0]\n\t" \
+        "sbbq %[y], %[t1]\n\t" \
+        "sbbq %[t4], %[t2]\n\t" \
+        "sbbq %[t5], %[t3]\n\t" \
+        "adcq $0, %[t7]\n\t" \
+        "imulq $0x862, %[t7], %[t7]\n\t" \
+        "addq %[t7], %[t0]\n\t" \
+        "adcq $0, %[t1]\n\t" \
+        "adcq $0, %[t2]\n\t" \
+        "adcq $0, %[t3]\n\t" \
+        "movl $0, %k[y]\n\t" \
+        "adcq $0, %[y]\n\t" \
+        "movq %[t0], %[t4]\n\t" \
+        "movq %[t1], %[t5]\n\t" \
+        "movq %[t2], %[t6]\n\t" \
+        "movq %[t3], %[t7]\n\t" \
+        "movabsq $0x8000000000000000, %[x]\n\t" \
+        "subq $0x431, %[t4]\n\t" \
+        "sbbq $0, %[t5]\n\t" \
+        "sbbq $0, %[t6]\n\t" \
+        "sbbq %[x], %[t7]\n\t" \
+        "movq %[y], %[x]\n\t" \
+        "sbbq $0, %[x]\n\t" \
+        "cmovncq %[t4], %[t0]\n\t" \
+        "cmovncq %[t5], %[t1]\n\t" \
+        "cmovncq %[t6], %[t2]\n\t" \
+        "cmovncq %[t7], %[t3]\n\t" \
+    ""
+
+inline uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+    uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
+    __asm__(
+        // row 0
+        "movq 0(%[b]), %%rdx\n\t"
+        "mulxq 0(%[a]), %[t0], %[t1]\n\t"
+        "mulxq 8(%[a]), %[x], %[t2]\n\t"
+        "addq %[x], %[t1]\n\t"
+        "mulxq 16(%[a]), %[x], %[t3]\n\t"
+        "adcq %[x], %[t2]\n\t"
+        "mulxq 24(%[a]), %[x], %[t4]\n\t"
+        "adcq %[x], %[t3]\n\t"
+        "adcq $0, %[t4]\n\t"
+        // row 1
+        "movq 8(%[b]), %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq 0(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t1]\n\t"
+        "adoxq %[y], %[t2]\n\t"
+        "mulxq 8(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t2]\n\t"
+        "adoxq %[y], %[t3]\n\t"
+        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq 24(%[a]), %[x], %[t5]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t5]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        // row 2
+        "movq 16(%[b]), %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq 0(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t2]\n\t"
+        "adoxq %[y], %[t3]\n\t"
+        "mulxq 8(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "adoxq %[y], %[t5]\n\t"
+        "mulxq 24(%[a]), %[x], %[t6]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t6]\n\t"
+        "adcxq %[x], %[t6]\n\t"
+        // row 3
+        "movq 24(%[b]), %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq 0(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq 8(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "adoxq %[y], %[t5]\n\t"
+        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        "adoxq %[y], %[t6]\n\t"
+        "mulxq 24(%[a]), %[x], %[t7]\n\t"
+        "adcxq %[x], %[t6]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t7]\n\t"
+        "adcxq %[x], %[t7]\n\t"
+        TAVEL_FE_PLAIN_FOLD
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+          [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
+        : [a] "r"(a.v), [b] "r"(b.v), "m"(a), "m"(b)
+        : "rdx", "cc");
+    r.v[0] = t0;
+    r.v[1] = t1;
+    r.v[2] = t2;
+    r.v[3] = t3;
+    return y;
+}
+
+// r = a*a mod p: the six cross products, doubled on the CF chain while the
+// four squares are added on the OF chain, then the same fold.
+inline uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
+    uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
+    __asm__(
+        "movq 0(%[a]), %%rdx\n\t"
+        "mulxq 8(%[a]), %[t1], %[t2]\n\t"
+        "mulxq 16(%[a]), %[x], %[t3]\n\t"
+        "addq %[x], %[t2]\n\t"
+        "mulxq 24(%[a]), %[x], %[t4]\n\t"
+        "adcq %[x], %[t3]\n\t"
+        "adcq $0, %[t4]\n\t"
+        "movq 8(%[a]), %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq 24(%[a]), %[x], %[t5]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t5]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        "movq 16(%[a]), %%rdx\n\t"
+        "mulxq 24(%[a]), %[x], %[t6]\n\t"
+        "addq %[x], %[t5]\n\t"
+        "adcq $0, %[t6]\n\t"
+        // doubled (CF) plus the squares (OF)
+        "movq 0(%[a]), %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq %%rdx, %[t0], %[x]\n\t"
+        "adcxq %[t1], %[t1]\n\t"
+        "adoxq %[x], %[t1]\n\t"
+        "movq 8(%[a]), %%rdx\n\t"
+        "mulxq %%rdx, %[x], %[y]\n\t"
+        "adcxq %[t2], %[t2]\n\t"
+        "adoxq %[x], %[t2]\n\t"
+        "adcxq %[t3], %[t3]\n\t"
+        "adoxq %[y], %[t3]\n\t"
+        "movq 16(%[a]), %%rdx\n\t"
+        "mulxq %%rdx, %[x], %[y]\n\t"
+        "adcxq %[t4], %[t4]\n\t"
+        "adoxq %[x], %[t4]\n\t"
+        "adcxq %[t5], %[t5]\n\t"
+        "adoxq %[y], %[t5]\n\t"
+        "movq 24(%[a]), %%rdx\n\t"
+        "mulxq %%rdx, %[x], %[y]\n\t"
+        "adcxq %[t6], %[t6]\n\t"
+        "adoxq %[x], %[t6]\n\t"
+        "movl $0, %k[t7]\n\t"
+        "adcxq %[t7], %[t7]\n\t"
+        "adoxq %[y], %[t7]\n\t"
+        TAVEL_FE_PLAIN_FOLD
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+          [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
+        : [a] "r"(a.v), "m"(a)
+        : "rdx", "cc");
+    r.v[0] = t0;
+    r.v[1] = t1;
+    r.v[2] = t2;
+    r.v[3] = t3;
+    return y;
+}
+#endif
+
+// r = a*b mod p in the plain form.
+TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if (detail::have_adx) {
+        if (plain_mul_asm(r, a, b) != 0) {  // the rare value at or above p
+            const Fe p = modulus_of(ModGost{});
+            if (lt_mask(r, p) == 0) sub_limbs(r.v, r.v, p.v);
+        }
+        return;
+    }
+#endif
+    detail::plain_mul_c(r, a, b);
+}
+
+TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if (detail::have_adx) {
+        if (plain_sqr_asm(r, a) != 0) {
+            const Fe p = modulus_of(ModGost{});
+            if (lt_mask(r, p) == 0) sub_limbs(r.v, r.v, p.v);
+        }
+        return;
+    }
+#endif
+    detail::plain_mul_c(r, a, a);
 }
 
 #if defined(TAVEL_FE64)
@@ -301,6 +539,10 @@ TAVEL_FE_INLINE void redc512(const M &m, Fe &r, uint64_t *T, bool big) noexcept 
 // r = a*b*R^-1 mod m: the double-width product, then the reduction.
 template <class M>
 TAVEL_FE_INLINE void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    if constexpr (M::kPlain) {
+        plain_mul(r, a, b);
+        return;
+    }
     const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
     uint64_t T[8];
     uint64_t p0, p1, p2, p3, p4;
@@ -322,6 +564,10 @@ TAVEL_FE_INLINE void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
 // squares, then four reduction steps over the double-width square.
 template <class M>
 TAVEL_FE_INLINE void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
+    if constexpr (M::kPlain) {
+        plain_sqr(r, a);
+        return;
+    }
     const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
     uint64_t T[8];
     uint64_t l, h;
@@ -380,6 +626,10 @@ TAVEL_FE_INLINE void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 // r = a*b*R^-1 mod m (CIOS; r may alias a or b).
 template <class M>
 inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    if constexpr (M::kPlain) {
+        plain_mul(r, a, b);
+        return;
+    }
     limb t[kLimbs + 2] = {};
     const limb mi = m.minv();
     for (int i = 0; i < kLimbs; ++i) {
@@ -412,6 +662,10 @@ inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
 // then a Montgomery reduction of the double-width square.
 template <class M>
 inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
+    if constexpr (M::kPlain) {
+        plain_sqr(r, a);
+        return;
+    }
     constexpr int n = kLimbs;
     limb t[2 * n + 1] = {};
     for (int i = 0; i < n; ++i) {
@@ -682,12 +936,39 @@ inline Fe mont_one(const M &m) noexcept {
     return r;
 }
 
+// One in the form of the modulus kind (R mod m, or 1 in the plain form).
+template <class M>
+inline Fe fe_one(const M &m) noexcept {
+    if constexpr (M::kPlain) {
+        return fe_small(1);
+    } else {
+        return mont_one(m);
+    }
+}
+
+// Moves between the Montgomery form of the built-in field and the plain form
+// (any 256-bit input; the result is fully reduced).
+inline Fe fe_to_plain(const Fe &x) noexcept {
+    Fe r;
+    fe_mul(ModGost{}, r, x, fe_small(1));
+    return r;
+}
+inline Fe fe_from_plain(const Fe &x) noexcept {
+    Fe rm;  // R mod p = 2^255 - 0x431
+    for (int i = 0; i < kLimbs; ++i) rm.v[i] = ~limb{0};
+    rm.v[0] -= 0x430;
+    rm.v[kLimbs - 1] >>= 1;
+    Fe r;
+    plain_mul(r, x, rm);
+    return r;
+}
+
 // dst = base^e in Montgomery arithmetic (left to right, from the first set
 // bit of e); e as eight interface words. Exponent zero gives R mod m. The
 // running time depends on e only.
 template <class M>
 inline Fe fe_pow(const M &m, const Fe &base, const uint32_t *e) noexcept {
-    Fe t = mont_one(m);
+    Fe t = fe_one(m);
     bool started = false;
     for (int i = 0; i < 256; ++i) {
         const uint32_t bit = (e[i >> 5] >> (31 - (i & 31))) & 1u;

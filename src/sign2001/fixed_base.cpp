@@ -1,5 +1,7 @@
 // Fixed-base and joint scalar multiplication on the built-in curve
-// (a = 7, p = 2^255 + 0x431, prime order q), in Montgomery form.
+// (a = 7, p = 2^255 + 0x431, prime order q), in the plain form of the field
+// (values without the Montgomery factor; the public key is moved in, the
+// result x comes out directly).
 //
 // Only the affine x of the result is used by the callers, so the formulas
 // here are free to differ from the exported building blocks: Jacobian
@@ -7,6 +9,10 @@
 #include "fixed_base.hpp"
 
 #include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "curve.hpp"
 #include "../frame/frame.hpp"
@@ -16,13 +22,7 @@ namespace tavel::sign2001 {
 
 namespace {
 
-constexpr ModGost kM{};
-
-// The built-in curve's constants in limb form.
-const Fe &mont_r2_p() noexcept {
-    static const Fe v = fe_load(LR34_10_2001_default_parms.p_r2);
-    return v;
-}
+constexpr GostPlain kM{};
 
 inline void add(Fe &r, const Fe &a, const Fe &b) noexcept { fe_add(kM, r, a, b); }
 inline void sub(Fe &r, const Fe &a, const Fe &b) noexcept { fe_sub(kM, r, a, b); }
@@ -162,13 +162,13 @@ void madd_full(JPt &P, const Fe &x, const Fe &y) noexcept {
     if (fe_is_zero(P.Z)) {
         P.X = x;
         P.Y = y;
-        P.Z = mont_one(kM);
+        P.Z = fe_one(kM);
         return;
     }
     const JPt save = P;
     const Fe H = madd(P, x, y);
     if (!fe_is_zero(H)) return;
-    JPt Q{x, y, mont_one(kM)};
+    JPt Q{x, y, fe_one(kM)};
     P = save;
     add_full(P, Q);  // takes the doubling or infinity branch
 }
@@ -192,8 +192,9 @@ inline void to_le_words(uint32_t *le, const uint32_t *w) noexcept {
     le[9] = 0;
 }
 
-// Table entry (2j+1)*2^(6i)*P selected in constant time.
-inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+// Table entry (2j+1)*2^(6i)*P selected in constant time: every entry of the
+// row is read and kept by a mask.
+inline void lookup_ct_generic(int i, uint32_t j, Fe &x, Fe &y) noexcept {
     x = Fe{};
     y = Fe{};
     const AffinePt *row = kBaseTable[i];
@@ -205,6 +206,80 @@ inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
         }
     }
 }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVEL_LOOKUP_SIMD 1
+// The same with 16-byte (SSE2) and 32-byte (AVX2) words.
+inline void lookup_ct_sse2(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+    const __m128i *row = reinterpret_cast<const __m128i *>(kBaseTable[i]);
+    const __m128i want = _mm_set1_epi32(static_cast<int>(j));
+    __m128i idx = _mm_setzero_si128();
+    const __m128i one = _mm_set1_epi32(1);
+    __m128i a0 = _mm_setzero_si128(), a1 = a0, a2 = a0, a3 = a0;
+    for (int e = 0; e < kTableEntries; ++e) {
+        const __m128i m = _mm_cmpeq_epi32(idx, want);
+        a0 = _mm_or_si128(a0, _mm_and_si128(m, _mm_load_si128(row + 4 * e)));
+        a1 = _mm_or_si128(a1, _mm_and_si128(m, _mm_load_si128(row + 4 * e + 1)));
+        a2 = _mm_or_si128(a2, _mm_and_si128(m, _mm_load_si128(row + 4 * e + 2)));
+        a3 = _mm_or_si128(a3, _mm_and_si128(m, _mm_load_si128(row + 4 * e + 3)));
+        idx = _mm_add_epi32(idx, one);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(x.v), a0);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(x.v) + 1, a1);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(y.v), a2);
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(y.v) + 1, a3);
+}
+
+__attribute__((target("avx2"))) void lookup_ct_avx2(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+    const __m256i *row = reinterpret_cast<const __m256i *>(kBaseTable[i]);
+    const __m256i want = _mm256_set1_epi32(static_cast<int>(j));
+    __m256i idx = _mm256_setzero_si256();
+    const __m256i one = _mm256_set1_epi32(1);
+    __m256i a0 = _mm256_setzero_si256(), a1 = a0;
+    for (int e = 0; e < kTableEntries; ++e) {
+        const __m256i m = _mm256_cmpeq_epi32(idx, want);
+        a0 = _mm256_or_si256(a0, _mm256_and_si256(m, _mm256_load_si256(row + 2 * e)));
+        a1 = _mm256_or_si256(a1, _mm256_and_si256(m, _mm256_load_si256(row + 2 * e + 1)));
+        idx = _mm256_add_epi32(idx, one);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x.v), a0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(y.v), a1);
+}
+
+const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+#endif
+
+inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+#if defined(TAVEL_LOOKUP_SIMD)
+    static_assert(sizeof(AffinePt) == 64, "table entries of 64 bytes");
+    if (kHaveAvx2) {
+        lookup_ct_avx2(i, j, x, y);
+    } else {
+        lookup_ct_sse2(i, j, x, y);
+    }
+#else
+    lookup_ct_generic(i, j, x, y);
+#endif
+}
+
+}  // namespace
+
+void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept {
+#if defined(TAVEL_LOOKUP_SIMD)
+    if (variant == 1) {
+        lookup_ct_sse2(i, j, x, y);
+        return;
+    }
+    if (variant == 2 && kHaveAvx2) {
+        lookup_ct_avx2(i, j, x, y);
+        return;
+    }
+#endif
+    (void)variant;
+    lookup_ct_generic(i, j, x, y);
+}
+
+namespace {
 
 const ModRt &mod_q() noexcept {
     static const ModRt m(LR34_10_2001_default_parms.q);
@@ -234,7 +309,7 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
         if (i == 0) {
             acc.X = x;
             acc.Y = y;
-            acc.Z = mont_one(kM);
+            acc.Z = fe_one(kM);
             continue;
         }
         const Fe H = madd(acc, x, y);
@@ -246,7 +321,6 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     Fe t;
     sqr(t, zi);
     mul(t, acc.X, t);
-    mul(t, t, fe_small(1));
     fe_store(x_out, t);
     wipe(kq, sizeof kq);
     wipe(kw, sizeof kw);
@@ -257,10 +331,9 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
 }
 
 bool public_key_usable(const LCuPoint *Q) noexcept {
-    const Fe p = modulus_of(kM);
-    const JPt P = pt_load(Q);
-    if (lt_mask(P.X, p) == 0 || lt_mask(P.Y, p) == 0 || lt_mask(P.Z, p) == 0) return false;
-    if (fe_is_zero(P.Z)) return false;
+    const JPt Pm = pt_load(Q);
+    if (!pt_canonical(Pm) || fe_is_zero(Pm.Z)) return false;
+    const JPt P = pt_to_plain(Pm);
     // Y^2 = X^3 + a X Z^4 + b Z^6
     Fe z2, z4, z6, lhs, rhs, t;
     sqr(z2, P.Z);
@@ -268,10 +341,10 @@ bool public_key_usable(const LCuPoint *Q) noexcept {
     mul(z6, z4, z2);
     sqr(lhs, P.Y);
     sqr(rhs, P.X);
-    mul(t, fe_load(LR34_10_2001_default_parms.a_mont), z4);
+    mul(t, fe_to_plain(fe_load(LR34_10_2001_default_parms.a_mont)), z4);
     add(rhs, rhs, t);
     mul(rhs, rhs, P.X);
-    mul(t, fe_load(LR34_10_2001_default_parms.b_mont), z6);
+    mul(t, fe_to_plain(fe_load(LR34_10_2001_default_parms.b_mont)), z6);
     add(rhs, rhs, t);
     return fe_equal(lhs, rhs);
 }
@@ -280,7 +353,7 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
                        const uint32_t *r) noexcept {
     // Odd multiples Q, 3Q, ..., 15Q.
     JPt tab[8];
-    tab[0] = pt_load(Qp);
+    tab[0] = pt_to_plain(pt_load(Qp));
     JPt twice = tab[0];
     dbl(twice);
     for (int i = 1; i < 8; ++i) {
@@ -361,14 +434,14 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
         if (d < 0) fe_neg(kM, y, y);
         madd_full(acc, e.x, y);
     }
-    // x == r with x below p < q: X == r * Z^2 in Montgomery form.
+    // x == r with x below p < q: X == r * Z^2.
     if (fe_is_zero(acc.Z)) return false;
     const Fe p = modulus_of(kM);
     const Fe rv = fe_load(r);
     if (lt_mask(rv, p) == 0) return false;
     Fe rm, z2s;
-    mul(rm, rv, mont_r2_p());
     sqr(z2s, acc.Z);
+    rm = rv;
     mul(rm, rm, z2s);
     return fe_equal(rm, acc.X);
 }

@@ -11,7 +11,7 @@
 namespace tavel::sign2001 {
 
 struct AffinePt {
-    Fe x, y;  // Montgomery form, field of the built-in curve
+    Fe x, y;  // plain form (no Montgomery factor), field of the built-in curve
 };
 
 constexpr int kTableWindow = 6;
@@ -36,6 +36,11 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
 // Whether a point in Montgomery form has coordinates below p, Z != 0 and
 // lies on the built-in curve.
 bool public_key_usable(const LCuPoint *Q) noexcept;
+
+// Entry j of row i of the table read in constant time; variant 0 the
+// portable loop, 1 and 2 the 16- and 32-byte forms where the host has them
+// (the others fall back to the portable loop). For tests.
+void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept;
 
 // v = e^-1 mod q for the built-in q (e in [1, q-1]), in plain form.
 void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept;
