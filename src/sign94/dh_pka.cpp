@@ -29,41 +29,6 @@ bool peer_usable(const uint32_t *residue, const uint32_t *p, int n) noexcept {
     return !zero_or_one && bn::LCmp(n, residue, pm1) != 0;
 }
 
-// The words of p below its leading zero words.
-int significant_words(const uint32_t *p, int n) noexcept {
-    int lead = 0;
-    while (lead < n - 1 && p[lead] == 0) ++lead;
-    return n - lead;
-}
-
-// dst = base^x mod p over n words, for a p whose m significant words are
-// fewer than n (the wide built-in group: 1024 bits in 64 words); base is plain
-// and below p, x has n words. The result is a canonical number, so the work
-// may run over p's own m words: x is taken in m-word pieces from the top, and
-// acc := acc^(2^(32m)) * base^piece, each piece an m-word exponentiation.
-void power_short(uint32_t *dst, const uint32_t *base, const uint32_t *x, const uint32_t *p,
-                 int n, int m) noexcept {
-    const uint32_t *pm = p + (n - m);  // still followed by p's constant word
-    uint32_t b[bn::kMaxWords], acc[bn::kMaxWords], t[bn::kMaxWords], e[bn::kMaxWords] = {};
-    scoped_wipe guard(b, acc, t, e);
-    bn::LToMont(b, base + (n - m), pm, m);
-    int pos = n % m == 0 ? m : n % m;  // the top piece may be shorter
-    for (int i = 0; i < pos; ++i) e[m - pos + i] = x[i];
-    bn::LPower(b, e, acc, 0, pm, m);
-    uint32_t top[bn::kMaxWords] = {};
-    top[0] = 0x80000000u;  // acc^(2^(32m)) = (acc^(2^(32m-1)))^2
-    for (; pos < n; pos += m) {
-        bn::LPower(acc, top, acc, 0, pm, m);
-        bn::LMontSqr(acc, pm, m);
-        for (int i = 0; i < m; ++i) e[i] = x[pos + i];
-        bn::LPower(b, e, t, 0, pm, m);
-        bn::LMontMul(acc, t, pm, m);
-    }
-    bn::LMontMul(acc, bn::one_of(m), pm, m);
-    for (int i = 0; i < n - m; ++i) dst[i] = 0;
-    for (int i = 0; i < m; ++i) dst[n - m + i] = acc[i];
-}
-
 }  // namespace
 
 extern "C" {
@@ -134,16 +99,9 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_public_key(LDH_PKA_ctx *ctx) {
     if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
     if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
     const int n = static_cast<int>(words(ctx));
-    const int m = significant_words(ctx->p, n);
-    if (m == n) {
-        bn::LPower(ctx->g_mont, ctx->secret_key, ctx->public_key, 0, ctx->p, n);  // y*R mod p
-    } else {
-        uint32_t g[bn::kMaxWords];
-        for (int i = 0; i < n; ++i) g[i] = ctx->g_mont[i];
-        bn::LMontMul(g, bn::one_of(n), ctx->p, n);  // g mod p
-        power_short(ctx->public_key, g, ctx->secret_key, ctx->p, n, m);
-        bn::LToMont(ctx->public_key, ctx->public_key, ctx->p, n);
-    }
+    // y*R mod p. For a p with leading zero words (the wide group) the
+    // exponentiation itself works over p's significant words.
+    bn::LPower(ctx->g_mont, ctx->secret_key, ctx->public_key, 0, ctx->p, n);
     ctx->flags |= kPublic;
     return TAVEL_OK;
 }
@@ -218,11 +176,7 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_mutual_key(LDH_PKA_ctx *ctx, const vo
     for (int i = 0; i < n; ++i) c[i] = t[i];
     bn::LMontMul(c, bn::one_of(n), ctx->p, n);  // the residue
     if (!peer_usable(c, ctx->p, n)) return TAVEL_BAD_PARAMETER;
-    const int m = significant_words(ctx->p, n);
-    if (m == n)
-        bn::LPower(t, ctx->secret_key, t, 1, ctx->p, n);  // peer^x mod p
-    else
-        power_short(t, c, ctx->secret_key, ctx->p, n, m);
+    bn::LPower(t, ctx->secret_key, t, 1, ctx->p, n);  // peer^x mod p
     store_be_words(key_out, t, words(ctx));
     return TAVEL_OK;
 }
