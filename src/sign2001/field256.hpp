@@ -254,15 +254,11 @@ extern const bool have_adx;
 }  // namespace detail
 
 #if defined(TAVEL_FE_PLAIN_ASM)
-// The product with mulx and two carry chains (adcx/adox), then the fold of
-// the high half: T = H*2^256 + L = L - 0x862*H (mod p). (sbb and adc
-// change OF, so only the product rows use the second chain.) Returns the carry of
-// the last addition; when it is set the result may still be at or above p
-// (a value below 2^256 + 2^24; never observed) and the caller reduces once
-// more.
 // The fold of t4..t7 into t0..t3, shared by the product and the square:
-// (t0..t3) - 0x862*(t4..t7), the words above 2^256 folded once more,
-// then minus p unless that borrows past the carry (left in y).
+// (t0..t3) - 0x862*(t4..t7), the words above 2^256 folded once more, then
+// minus p unless that borrows past the carry. y is the carry out of 2^256:
+// then the result may still be at or above p (never observed) and the
+// caller subtracts p once more.
 #define TAVEL_FE_PLAIN_FOLD \
         "movl $0x862, %%edx\n\t" \
         "mulxq %[t4], %[x], %[t4]\n\t" \
@@ -302,6 +298,10 @@ extern const bool have_adx;
         "cmovncq %[t7], %[t3]\n\t" \
     ""
 
+// The product with mulx and two carry chains (adcx/adox), then the fold of
+// the high half: T = H*2^256 + L = L - 0x862*H (mod p). (sbb and adc
+// change OF, so only the product rows use the second chain.) Returns the
+// carry out of 2^256 (see above).
 inline uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
     __asm__(
@@ -783,7 +783,7 @@ inline void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
 
 // r = (a + b) mod m.
 template <class M>
-inline void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const Fe p = modulus_of(m);
     limb s[kLimbs];
 #if defined(TAVEL_FE64)
@@ -827,7 +827,7 @@ void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept;
 // r = a - b with the semantics described at the top.
 
 template <class M>
-inline void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     const Fe p = modulus_of(m);
 #if defined(TAVEL_FE_ASM)
     if constexpr (M::kSpecial) {

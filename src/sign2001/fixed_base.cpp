@@ -106,6 +106,45 @@ Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
     return H;
 }
 
+// madd on two independent pairs in lockstep: the products of one addition
+// run while the other waits for its operands.
+void madd2(JPt *P, const Fe *x2, const Fe *y2, Fe *H) noexcept {
+    Fe Z1Z1[2], U2[2], S2[2], HH[2], I[2], J[2], rr[2], V[2], t[2], X3[2], Y1J[2], Z3[2];
+    for (int l = 0; l < 2; ++l) sqr(Z1Z1[l], P[l].Z);
+    for (int l = 0; l < 2; ++l) mul(U2[l], x2[l], Z1Z1[l]);
+    for (int l = 0; l < 2; ++l) mul(S2[l], y2[l], P[l].Z);
+    for (int l = 0; l < 2; ++l) sub(H[l], U2[l], P[l].X);
+    for (int l = 0; l < 2; ++l) mul(S2[l], S2[l], Z1Z1[l]);
+    for (int l = 0; l < 2; ++l) sqr(HH[l], H[l]);
+    for (int l = 0; l < 2; ++l) {
+        sub(rr[l], S2[l], P[l].Y);
+        add(rr[l], rr[l], rr[l]);
+        add(I[l], HH[l], HH[l]);
+        add(I[l], I[l], I[l]);
+        add(Z3[l], P[l].Z, H[l]);
+    }
+    for (int l = 0; l < 2; ++l) mul(J[l], H[l], I[l]);
+    for (int l = 0; l < 2; ++l) mul(V[l], P[l].X, I[l]);
+    for (int l = 0; l < 2; ++l) sqr(X3[l], rr[l]);
+    for (int l = 0; l < 2; ++l) sqr(Z3[l], Z3[l]);
+    for (int l = 0; l < 2; ++l) mul(Y1J[l], P[l].Y, J[l]);
+    for (int l = 0; l < 2; ++l) {
+        sub(X3[l], X3[l], J[l]);
+        sub(X3[l], X3[l], V[l]);
+        sub(X3[l], X3[l], V[l]);
+        sub(t[l], V[l], X3[l]);
+    }
+    for (int l = 0; l < 2; ++l) mul(t[l], rr[l], t[l]);
+    for (int l = 0; l < 2; ++l) {
+        add(Y1J[l], Y1J[l], Y1J[l]);
+        sub(Z3[l], Z3[l], Z1Z1[l]);
+        sub(Z3[l], Z3[l], HH[l]);
+        sub(P[l].Y, t[l], Y1J[l]);
+        P[l].X = X3[l];
+        P[l].Z = Z3[l];
+    }
+}
+
 // P := P + Q, both Jacobian, any points (infinity: Z = 0). Variable time.
 void add_full(JPt &P, const JPt &Q) noexcept {
     if (fe_is_zero(Q.Z)) return;
@@ -297,36 +336,50 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     for (int i = 0; i < 8; ++i) kq[i] = (k[i] & odd) | (kq[i] & ~odd);
     to_le_words(kw, kq);
 
-    JPt acc;
-    Fe x, y;
+    // Two sums in lockstep, over the even and the odd windows, then added.
+    JPt acc[2];
+    Fe x[2], y[2], H[2];
     limb degenerate = 0;
-    for (int i = 0; i < kTableWindows; ++i) {
+    auto read = [&](int i, int l) {
         const int d = digit(kw, i);
         const uint32_t neg = static_cast<uint32_t>(d) >> 31;
         const uint32_t mag = static_cast<uint32_t>((d ^ -static_cast<int>(neg)) + static_cast<int>(neg));
-        lookup_ct(i, (mag - 1) >> 1, x, y);
-        fe_cneg(kM, y, y, limb{0} - static_cast<limb>(neg));
-        if (i == 0) {
-            acc.X = x;
-            acc.Y = y;
-            acc.Z = fe_one(kM);
-            continue;
-        }
-        const Fe H = madd(acc, x, y);
-        degenerate |= fe_is_zero(H) ? 1u : 0u;
+        lookup_ct(i, (mag - 1) >> 1, x[l], y[l]);
+        fe_cneg(kM, y[l], y[l], limb{0} - static_cast<limb>(neg));
+    };
+    for (int l = 0; l < 2; ++l) {
+        read(l, l);
+        acc[l].X = x[l];
+        acc[l].Y = y[l];
+        acc[l].Z = fe_one(kM);
     }
+    int i = 2;
+    for (; i + 1 < kTableWindows; i += 2) {
+        read(i, 0);
+        read(i + 1, 1);
+        madd2(acc, x, y, H);
+        degenerate |= (fe_is_zero(H[0]) || fe_is_zero(H[1])) ? 1u : 0u;
+    }
+    for (; i < kTableWindows; ++i) {
+        read(i, 0);
+        H[0] = madd(acc[0], x[0], y[0]);
+        degenerate |= fe_is_zero(H[0]) ? 1u : 0u;
+    }
+    add_full(acc[0], acc[1]);  // exact for equal, opposite and any other points
     // x = X / Z^2
     static constexpr uint32_t e[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x0000042fu};
-    const Fe zi = fe_pow(kM, acc.Z, e);
+    const Fe zi = fe_pow(kM, acc[0].Z, e);
     Fe t;
     sqr(t, zi);
-    mul(t, acc.X, t);
+    mul(t, acc[0].X, t);
     fe_store(x_out, t);
     wipe(kq, sizeof kq);
     wipe(kw, sizeof kw);
-    wipe(&acc, sizeof acc);
-    wipe(&x, sizeof x);
-    wipe(&y, sizeof y);
+    wipe(acc, sizeof acc);
+    wipe(x, sizeof x);
+    wipe(y, sizeof y);
+    wipe(H, sizeof H);
+    wipe(&t, sizeof t);
     return degenerate == 0;
 }
 

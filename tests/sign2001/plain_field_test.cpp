@@ -76,6 +76,21 @@ TEST(PlainField, ProductsAndSquaresAreExactForAnyOperands) {
         fe_store(got, r);
         EXPECT_EQ(0, std::memcmp(want, got, 32));
     }
+    // Results in [2^255, p), where bit 255 alone does not decide: a * 1.
+    for (const uint32_t low : {0u, 1u, 0x42fu, 0x430u, 0x431u, 0x432u}) {
+        const uint32_t a[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, low};
+        const uint32_t one[8] = {0, 0, 0, 0, 0, 0, 0, 1};
+        uint32_t want[8], got[8];
+        ref_plain_mul(a, one, want);
+        Fe r;
+        plain_mul(r, fe_load(a), fe_load(one));
+        fe_store(got, r);
+        EXPECT_EQ(0, std::memcmp(want, got, 32)) << low;
+        plain_sqr(r, fe_load(a));
+        fe_store(got, r);
+        ref_plain_mul(a, a, want);
+        EXPECT_EQ(0, std::memcmp(want, got, 32)) << low;
+    }
 }
 
 TEST(PlainField, FormsConvertBothWays) {
