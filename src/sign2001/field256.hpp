@@ -302,7 +302,7 @@ extern const bool have_adx;
 // the high half: T = H*2^256 + L = L - 0x862*H (mod p). (sbb and adc
 // change OF, so only the product rows use the second chain.) Returns the
 // carry out of 2^256 (see above).
-inline uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+TAVEL_FE_INLINE uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
     __asm__(
         // row 0
@@ -380,7 +380,7 @@ inline uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
 
 // r = a*a mod p: the six cross products, doubled on the CF chain while the
 // four squares are added on the OF chain, then the same fold.
-inline uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
+TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
     uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
     __asm__(
         "movq 0(%[a]), %%rdx\n\t"
@@ -720,7 +720,7 @@ inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 #define TAVEL_FE_ASM 1
 // a - b, plus p = 2^255 + 0x431 when it borrowed; returns 1 when the result
 // is still negative (the rare case of b far above a).
-inline uint64_t gost_sub_asm(uint64_t *out, const Fe &a, const Fe &b) noexcept {
+TAVEL_FE_INLINE uint64_t gost_sub_asm(uint64_t *out, const Fe &a, const Fe &b) noexcept {
     uint64_t r0 = a.v[0], r1 = a.v[1], r2 = a.v[2], r3 = a.v[3], mk, m0, m3, neg;
     __asm__(
         "subq %[b0], %[r0]\n\t"
@@ -750,7 +750,7 @@ inline uint64_t gost_sub_asm(uint64_t *out, const Fe &a, const Fe &b) noexcept {
 }
 
 // (a + b) mod p for a, b below 2^255 (their sum has no carry out).
-inline void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+TAVEL_FE_INLINE void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t s0 = a.v[0], s1 = a.v[1], s2 = a.v[2], s3 = a.v[3], d0, d1, d2, d3;
     const uint64_t top = uint64_t{1} << 63;
     __asm__(
@@ -891,7 +891,7 @@ inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
 
 // a/2 mod m for a value below m: a, or a + m, shifted right.
 template <class M>
-inline void fe_half(const M &m, Fe &r, const Fe &a) noexcept {
+TAVEL_FE_INLINE void fe_half(const M &m, Fe &r, const Fe &a) noexcept {
     const Fe p = modulus_of(m);
     const limb odd = limb{0} - (a.v[0] & 1u);
     limb pm[kLimbs];

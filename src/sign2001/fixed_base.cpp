@@ -24,10 +24,10 @@ namespace {
 
 constexpr GostPlain kM{};
 
-inline void add(Fe &r, const Fe &a, const Fe &b) noexcept { fe_add(kM, r, a, b); }
-inline void sub(Fe &r, const Fe &a, const Fe &b) noexcept { fe_sub(kM, r, a, b); }
-inline void mul(Fe &r, const Fe &a, const Fe &b) noexcept { fe_mul(kM, r, a, b); }
-inline void sqr(Fe &r, const Fe &a) noexcept { fe_sqr(kM, r, a); }
+TAVEL_FE_INLINE void add(Fe &r, const Fe &a, const Fe &b) noexcept { fe_add(kM, r, a, b); }
+TAVEL_FE_INLINE void sub(Fe &r, const Fe &a, const Fe &b) noexcept { fe_sub(kM, r, a, b); }
+TAVEL_FE_INLINE void mul(Fe &r, const Fe &a, const Fe &b) noexcept { fe_mul(kM, r, a, b); }
+TAVEL_FE_INLINE void sqr(Fe &r, const Fe &a) noexcept { fe_sqr(kM, r, a); }
 
 // P := 2P. A point with Z = 0 stays at infinity.
 void dbl(JPt &P) noexcept {
