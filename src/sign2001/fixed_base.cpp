@@ -318,15 +318,6 @@ void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept {
     lookup_ct_generic(i, j, x, y);
 }
 
-namespace {
-
-const ModRt &mod_q() noexcept {
-    static const ModRt m(LR34_10_2001_default_parms.q);
-    return m;
-}
-
-}  // namespace
-
 bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     // x(k*P) = x((q-k)*P): an even k is replaced by the odd q - k.
     uint32_t kq[8], kw[10];
@@ -500,25 +491,66 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
 }
 
 void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept {
-    const ModRt &m = mod_q();
-    // e^(q-2) with a fixed 4-bit window, in Montgomery form.
-    Fe pw[16];
-    pw[0] = mont_one(m);
-    fe_mul(m, pw[1], fe_load(e), fe_load(LR34_10_2001_default_parms.q_r2));
-    for (int i = 2; i < 16; ++i) fe_mul(m, pw[i], pw[i - 1], pw[1]);
-    static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
-    uint32_t ex[8];
-    std::memcpy(ex, LR34_10_2001_default_parms.q, sizeof ex);
-    bignum::LSub(8, ex, two);
-    Fe t = pw[0];
-    for (int i = 0; i < 64; ++i) {
-        if (i != 0)
-            for (int s = 0; s < 4; ++s) fe_sqr(m, t, t);
-        const uint32_t nib = (ex[i >> 3] >> (28 - 4 * (i & 7))) & 15u;
-        if (nib != 0) fe_mul(m, t, t, pw[nib]);
+    // Binary extended Euclid on public values (variable time): u = x1*e and
+    // w = x2*e (mod q) throughout, x1 and x2 in [0, q). Each step subtracts
+    // the smaller odd number from the larger and removes all the factors two
+    // at once, dividing its coefficient by 2^s modulo q in one Montgomery
+    // step.
+    constexpr int n = kLimbs;
+    const Fe qf = fe_load(LR34_10_2001_default_parms.q);
+    const limb qinv = neg_inverse(qf.v[0]);  // -q^-1 mod 2^LB
+    Fe u = fe_load(e), w = qf, x1 = fe_small(1), x2 = Fe{};
+    if (fe_is_zero(u)) {  // not reached: e is in [1, q-1]
+        fe_store(v, u);
+        return;
     }
-    fe_mul(m, t, t, fe_small(1));
-    fe_store(v, t);
+    auto is_one = [](const Fe &a) {
+        limb acc = a.v[0] ^ 1u;
+        for (int i = 1; i < n; ++i) acc |= a.v[i];
+        return acc == 0;
+    };
+    // a /= 2^s for the trailing zeros of a (a != 0), x /= 2^s (mod q).
+    auto strip = [&](Fe &a, Fe &x) {
+        while ((a.v[0] & 1u) == 0) {
+            int s = kLimbBits - 1;  // a whole zero limb: in steps of LB - 1 bits
+            if (a.v[0] != 0) {
+#if defined(__GNUC__) || defined(__clang__)
+                s = kLimbBits == 64 ? __builtin_ctzll(a.v[0]) : __builtin_ctz(static_cast<uint32_t>(a.v[0]));
+#else
+                s = 0;
+                for (limb t = a.v[0]; (t & 1u) == 0; t >>= 1) ++s;
+#endif
+            }
+            for (int i = 0; i < n - 1; ++i) a.v[i] = (a.v[i] >> s) | (a.v[i + 1] << (kLimbBits - s));
+            a.v[n - 1] >>= s;
+            // x + k*q is divisible by 2^s for k = x * (-q^-1) mod 2^s
+            const limb k = (x.v[0] * qinv) & ((limb{1} << s) - 1u);
+            limb t[n + 1], c = 0;
+            for (int i = 0; i < n; ++i) {
+                const dlimb p = static_cast<dlimb>(k) * qf.v[i] + x.v[i] + c;
+                t[i] = static_cast<limb>(p);
+                c = static_cast<limb>(p >> kLimbBits);
+            }
+            t[n] = c;
+            for (int i = 0; i < n; ++i) x.v[i] = (t[i] >> s) | (t[i + 1] << (kLimbBits - s));
+            Fe d;  // below q + q/2: one subtraction
+            if (sub_limbs(d.v, x.v, qf.v) == 0) x = d;
+        }
+    };
+    strip(u, x1);
+    while (!is_one(u) && !is_one(w)) {
+        if (lt_mask(u, w) == 0) {
+            sub_limbs(u.v, u.v, w.v);
+            if (sub_limbs(x1.v, x1.v, x2.v) != 0) add_limbs(x1.v, x1.v, qf.v);
+            if (fe_is_zero(u)) break;  // u = w = 1, caught above; not reached
+            strip(u, x1);
+        } else {
+            sub_limbs(w.v, w.v, u.v);
+            if (sub_limbs(x2.v, x2.v, x1.v) != 0) add_limbs(x2.v, x2.v, qf.v);
+            strip(w, x2);
+        }
+    }
+    fe_store(v, is_one(u) ? x1 : x2);
 }
 
 }  // namespace tavel::sign2001

@@ -2,6 +2,7 @@
 // and the paths built on it give the values of the Montgomery routines.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -176,6 +177,45 @@ TEST(PlainField, TableReadsAgree) {
                 ASSERT_TRUE(fe_equal(x, kBaseTable[i][j].x) && fe_equal(y, kBaseTable[i][j].y))
                     << i << " " << j << " " << v;
             }
+}
+
+}  // namespace
+
+namespace {
+
+// e * e^-1 = 1 (mod q) by the multi-precision layer, for random e and the edges.
+TEST(PlainField, InverseModuloQ) {
+    const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
+    std::mt19937_64 g(3);
+    for (int i = 0; i < 3000; ++i) {
+        uint32_t e[8], v[8], quot[8], rem[8];
+        for (auto &w : e) w = static_cast<uint32_t>(g());
+        if (i % 7 == 1) std::memset(e, 0, 24);
+        bn::LDivMod(8, e, d.q, quot, rem);
+        std::memcpy(e, rem, 32);
+        if (i == 0) {
+            std::memset(e, 0, 32);
+            e[7] = 1;
+        }
+        if (i == 1) {
+            std::memcpy(e, d.q, 32);
+            e[7] -= 1;
+        }
+        if (i == 2) {
+            std::memset(e, 0, 32);
+            e[7] = 2;
+        }
+        if (bn::LCmp(8, e, std::array<uint32_t, 8>{}.data()) == 0) continue;
+        inv_mod_q(e, v);
+        // e * v * R^-1 * R^2 * R^-1 = e * v
+        uint32_t t[8];
+        std::memcpy(t, e, 32);
+        bn::LMontMul(t, v, d.q, 8);
+        bn::LMontMul(t, d.q_r2, d.q, 8);
+        const uint32_t one[8] = {0, 0, 0, 0, 0, 0, 0, 1};
+        ASSERT_EQ(0, std::memcmp(t, one, 32)) << i;
+        ASSERT_LT(bn::LCmp(8, v, d.q), 0) << i;
+    }
 }
 
 }  // namespace
