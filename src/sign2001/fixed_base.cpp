@@ -359,7 +359,7 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     add_full(acc[0], acc[1]);  // exact for equal, opposite and any other points
     // x = X / Z^2
     static constexpr uint32_t e[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x0000042fu};
-    const Fe zi = fe_pow(kM, acc[0].Z, e);
+    Fe zi = fe_pow(kM, acc[0].Z, e);
     Fe t;
     sqr(t, zi);
     mul(t, acc[0].X, t);
@@ -371,6 +371,7 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     wipe(y, sizeof y);
     wipe(H, sizeof H);
     wipe(&t, sizeof t);
+    wipe(&zi, sizeof zi);
     return degenerate == 0;
 }
 
