@@ -183,6 +183,40 @@ TEST(PlainField, TableReadsAgree) {
 
 namespace {
 
+// A base point with a coordinate at or above p keeps the Montgomery loop (its
+// subtractions leave such values as they are): same words as that loop.
+TEST(PlainField, UnreducedBaseKeepsTheMontgomeryWords) {
+    const LR34_10_2001_ctx *ctx = &LR34_10_2001_default_parms;
+    const Curve c(ctx);
+    std::mt19937_64 g(5);
+    for (int i = 0; i < 200; ++i) {
+        LCuPoint base = ctx->base;
+        // X + p or Y + p where that stays below 2^256, or Z = p + small
+        if (i % 3 == 2) {
+            std::memcpy(base.Z, ctx->p, 32);
+            base.Z[7] += static_cast<uint32_t>(i);
+        } else {
+            uint32_t *coord = (i % 3 == 0) ? base.X : base.Y;
+            uint32_t save[8];
+            std::memcpy(save, coord, 32);
+            if (bn::LAdd(8, coord, ctx->p) != 0) std::memcpy(coord, save, 32);
+        }
+        uint32_t k[8];
+        for (auto &w : k) w = static_cast<uint32_t>(g());
+        LCuPoint got;
+        Tavel_LCuPower(&base, k, &got, ctx);
+        JPt want;
+        power(ModGost{}, c, pt_load(&base), k, want);
+        uint32_t ww[8];
+        fe_store(ww, want.X);
+        ASSERT_EQ(0, std::memcmp(ww, got.X, 32)) << i;
+        fe_store(ww, want.Y);
+        ASSERT_EQ(0, std::memcmp(ww, got.Y, 32)) << i;
+        fe_store(ww, want.Z);
+        ASSERT_EQ(0, std::memcmp(ww, got.Z, 32)) << i;
+    }
+}
+
 // e * e^-1 = 1 (mod q) by the multi-precision layer, for random e and the edges.
 TEST(PlainField, InverseModuloQ) {
     const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
