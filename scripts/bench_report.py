@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Builds and runs every benchmark, then writes bench/RESULTS.md.
 
-Benchmarks are named BM_<Impl>_<Case>[/<arg>], Impl one of the names below;
-benchmarks of one Case are compared in one row: each peer's time over ours."""
+Benchmarks are named BM_<Impl>_<Case>[/<args>] (or BM_Hash_<Impl>/<args>);
+the cases of one row are paired through CASE_ALIASES, and each peer's time
+is compared with ours."""
 import json
 import os
 import pathlib
@@ -14,7 +15,52 @@ import sys
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 BUILD = ROOT / "build-bench"
 OURS = "Tavel"
-PEERS = ["OpenSSL", "GostEngine", "Gcrypt", "CryptoPP", "Nettle", "Rhash", "Botan"]
+PEERS = ["OpenSSL", "Engine", "Gcrypt", "CryptoPP", "Nettle", "Rhash"]
+PEER_LABELS = {"Engine": "OpenSSL GOST engine", "Gcrypt": "libgcrypt", "CryptoPP": "Crypto++",
+               "Nettle": "nettle", "Rhash": "rhash", "OpenSSL": "OpenSSL"}
+# A peer's case name -> the name of our case it is measured against.
+CASE_ALIASES = {"Ctr": "Gamma", "Cnt": "Gamma", "Powm": "LPower", "ModExpConstTime": "LPower",
+                "Sign94Work": "Sign94", "Verify94Work": "Verify94", "DHWork": "DH"}
+CASE_LABELS = {
+    "OneBlock/8": "GOST 28147-89, one 8-byte block",
+    "ECB/65536": "simple replacement (ECB), 64 KiB",
+    "Gamma/65536": "gamma (counter), 64 KiB", "Gamma/64": "gamma (counter), 64 bytes",
+    "CfbEncrypt/65536": "gamma with feedback, encrypt 64 KiB",
+    "CfbEncrypt/64": "gamma with feedback, encrypt 64 bytes",
+    "CfbDecrypt/65536": "gamma with feedback, decrypt 64 KiB",
+    "CfbDecrypt/64": "gamma with feedback, decrypt 64 bytes",
+    "Mac/65536": "MAC, 64 KiB", "Mac/64": "MAC, 64 bytes",
+    "Hash/65536": "GOST R 34.11-94 hash, 64 KiB message",
+    "Hash/64": "GOST R 34.11-94 hash, 64-byte message",
+    "LPower/512/256/16": "exponentiation, 512-bit modulus, 256-bit exponent",
+    "LPower/1024/256/32": "exponentiation, 1024-bit modulus, 256-bit exponent",
+    "LPower/1024/1024/32": "exponentiation, 1024-bit modulus, 1024-bit exponent",
+    "LPower/2048/2048/64": "exponentiation, 2048-bit modulus, 2048-bit exponent",
+    "Sign94/64": "GOST R 34.10-94 sign, 512-bit p (peer: the same exponentiations)",
+    "Sign94/128": "GOST R 34.10-94 sign, 1024-bit p (peer: the same exponentiations)",
+    "Verify94/64": "GOST R 34.10-94 verify, 512-bit p (peer: the same exponentiations)",
+    "Verify94/128": "GOST R 34.10-94 verify, 1024-bit p (peer: the same exponentiations)",
+    "DH/64": "key agreement, 512-bit group (peer: the same exponentiation)",
+    "DH/128": "key agreement, 1024-bit group (peer: the same exponentiation)",
+    "DH/256": "key agreement, 1024-bit group in 2048-bit numbers (peer: the same exponentiation)",
+    "Sign2001": "GOST R 34.10-2001 sign", "Verify2001": "GOST R 34.10-2001 verify",
+    "Mutual2001": "GOST R 34.10-2001 key agreement (peers: variable-point multiply)",
+}
+
+
+def split_name(name):
+    """(impl, case) of a benchmark name, or None."""
+    m = re.match(r"BM_Hash_([A-Za-z0-9]+)(/.*)?$", name)
+    if m:
+        return m.group(1), "Hash" + (m.group(2) or "")
+    m = re.match(r"BM_(LPower)(/.*)$", name)
+    if m:
+        return "Tavel", "LPower" + m.group(2)
+    m = re.match(r"BM_([A-Za-z0-9]+)_([A-Za-z0-9]+)(/.*)?$", name)
+    if not m:
+        return None
+    case = CASE_ALIASES.get(m.group(2), m.group(2))
+    return m.group(1), case + (m.group(3) or "")
 
 
 def cpu_name():
@@ -49,10 +95,10 @@ def main():
         if b.get("aggregate_name") not in (None, "median"):
             continue
         name = b.get("run_name", b["name"])
-        m = re.match(r"BM_([A-Za-z0-9]+)_(.+)", name)
-        if not m:
+        split = split_name(name)
+        if not split:
             continue
-        impl, case = m.group(1), m.group(2)
+        impl, case = split
         if case not in rows:
             rows[case] = {}
             order.append(case)
@@ -73,10 +119,12 @@ def main():
         peers = [p for p in PEERS if p in r]
         if ours is None:
             continue
+        label = CASE_LABELS.get(case, case)
         if not peers:
-            lines.append(f"| {case} | {fmt(ours)} | — | — | — |")
+            lines.append(f"| {label} | {fmt(ours)} | — | — | — |")
         for p in peers:
-            lines.append(f"| {case} | {fmt(ours)} | {p} | {fmt(r[p])} | {r[p] / ours:.2f}× |")
+            lines.append(f"| {label} | {fmt(ours)} | {PEER_LABELS[p]} | {fmt(r[p])} | "
+                         f"{r[p] / ours:.2f}× |")
     (ROOT / "bench" / "RESULTS.md").write_text("\n".join(lines) + "\n")
     print("wrote", ROOT / "bench" / "RESULTS.md")
 
