@@ -285,7 +285,12 @@ __attribute__((target("avx2"))) void lookup_ct_avx2(int i, uint32_t j, Fe &x, Fe
     _mm256_storeu_si256(reinterpret_cast<__m256i *>(y.v), a1);
 }
 
-const bool kHaveAvx2 = __builtin_cpu_supports("avx2");
+bool detect_avx2() noexcept {
+    __builtin_cpu_init();  // may run before the run-time library's own initialisation
+    return __builtin_cpu_supports("avx2") != 0;
+}
+
+const bool kHaveAvx2 = detect_avx2();
 #endif
 
 inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
