@@ -223,8 +223,11 @@ typedef struct LR34_10_2001_ctx {
 /* htonl/htons reverse the bytes unconditionally. On POSIX systems the C
  * library's functions of the same names give the same results; the
  * declarations are left to <arpa/inet.h> there unless TAVEL_DECLARE_HTON is
- * defined. */
-#if defined(_WIN32) || defined(TAVEL_DECLARE_HTON)
+ * defined. On Windows, winsock declares its own (stdcall) htonl/htons: when
+ * <winsock.h> or <winsock2.h> comes first, these declarations are skipped;
+ * include tavel.h after winsock, or define TAVEL_NO_HTON_DECL. */
+#if (defined(_WIN32) || defined(TAVEL_DECLARE_HTON)) && !defined(TAVEL_NO_HTON_DECL) && \
+    !defined(_WINSOCKAPI_) && !defined(_WINSOCK2API_)
 TAVEL_API uint32_t TAVEL_CALL htonl(uint32_t x);
 TAVEL_API uint16_t TAVEL_CALL htons(uint16_t x);
 #endif
