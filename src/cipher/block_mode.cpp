@@ -2,6 +2,7 @@
 #include "../frame/frame.hpp"
 #include "core.hpp"
 #include "masked_key.hpp"
+#include "mode_frame.hpp"
 #include "sbox.hpp"
 
 namespace tavel::cipher {
@@ -13,9 +14,7 @@ constexpr uint32_t kMagic = TAVEL_MAGIC_BLOCK;
 // never written and in == out works.
 template <bool Decrypt>
 int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t nblocks) {
-    if (ctx == nullptr || in == nullptr || out == nullptr) return TAVEL_NULL_ARG;
-    if (ctx->magic != kMagic) return TAVEL_BAD_MAGIC;
-    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (int st = mode_data_check(ctx, in, out, kMagic)) return st;
 
     if (nblocks > 0) {
         constexpr std::size_t kChunk = 64;  // blocks per local buffer
@@ -55,12 +54,7 @@ extern "C" {
 TAVEL_API int TAVEL_CALL Tavel_G28147_1989_block_init(G28147_1989_block_ctx *ctx,
                                                       G28147_1989_sbox *sbox, Random_ctx *rng,
                                                       const void *key) {
-    if (sbox == nullptr) return TAVEL_NULL_ARG;
-    cipher::expand_sbox(sbox->rows, sbox->lookup);
-    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
-    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
-    ctx->rng = rng;
-    ctx->sbox = sbox;
+    if (int st = cipher::mode_init_begin(ctx, sbox, rng, key, cipher::kMagic)) return st;
     cipher::masked_key_load(rng, &ctx->key, key);
     ctx->initialised = 1;
     return TAVEL_OK;

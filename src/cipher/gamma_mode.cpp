@@ -9,6 +9,7 @@
 #include "../frame/frame.hpp"
 #include "core.hpp"
 #include "masked_key.hpp"
+#include "mode_frame.hpp"
 #include "sbox.hpp"
 #include "stream_bytes.hpp"
 #include "stream_lanes.hpp"
@@ -118,12 +119,7 @@ extern "C" {
 TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_init(G28147_1989_gamma_ctx *ctx,
                                                       G28147_1989_sbox *sbox, Random_ctx *rng,
                                                       const void *key, const void *iv) {
-    if (sbox == nullptr) return TAVEL_NULL_ARG;
-    cipher::expand_sbox(sbox->rows, sbox->lookup);
-    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
-    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
-    ctx->rng = rng;
-    ctx->sbox = sbox;
+    if (int st = cipher::mode_init_begin(ctx, sbox, rng, key, cipher::kMagic)) return st;
     cipher::masked_key_load(rng, &ctx->key, key);
     uint32_t s[2] = {0, 0};
     if (iv != nullptr) load_be_words(s, iv, 2);
@@ -144,9 +140,7 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_clear(G28147_1989_gamma_ctx *ct
 TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_crypt(G28147_1989_gamma_ctx *ctx,
                                                        const void *in, void *out,
                                                        int32_t nbytes) {
-    if (ctx == nullptr || in == nullptr || out == nullptr) return TAVEL_NULL_ARG;
-    if (ctx->magic != cipher::kMagic) return TAVEL_BAD_MAGIC;
-    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (int st = cipher::mode_data_check(ctx, in, out, cipher::kMagic)) return st;
     if (nbytes > 0)
         cipher::gamma_stream(ctx, static_cast<const uint8_t *>(in), static_cast<uint8_t *>(out),
                              static_cast<std::size_t>(nbytes));

@@ -10,6 +10,7 @@
 #include "../frame/frame.hpp"
 #include "core.hpp"
 #include "masked_key.hpp"
+#include "mode_frame.hpp"
 #include "sbox.hpp"
 #include "stream_bytes.hpp"
 #include "stream_lanes.hpp"
@@ -195,9 +196,7 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
 
 template <bool Decrypt>
 int ofb_crypt(G28147_1989_gamma_ofb_ctx *ctx, const void *in, void *out, int32_t nbytes) {
-    if (ctx == nullptr || in == nullptr || out == nullptr) return TAVEL_NULL_ARG;
-    if (ctx->magic != kMagic) return TAVEL_BAD_MAGIC;
-    if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (int st = mode_data_check(ctx, in, out, kMagic)) return st;
     if (nbytes > 0) {
         const auto *src = static_cast<const uint8_t *>(in);
         auto *dst = static_cast<uint8_t *>(out);
@@ -221,12 +220,7 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_ofb_init(G28147_1989_gamma_ofb_
                                                           G28147_1989_sbox *sbox,
                                                           Random_ctx *rng, const void *key,
                                                           const void *iv) {
-    if (sbox == nullptr) return TAVEL_NULL_ARG;
-    cipher::expand_sbox(sbox->rows, sbox->lookup);
-    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
-    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
-    ctx->rng = rng;
-    ctx->sbox = sbox;
+    if (int st = cipher::mode_init_begin(ctx, sbox, rng, key, cipher::kMagic)) return st;
     if (iv != nullptr)
         std::memcpy(ctx->feedback, iv, 8);
     else

@@ -9,6 +9,7 @@
 #include "../frame/frame.hpp"
 #include "core.hpp"
 #include "masked_key.hpp"
+#include "mode_frame.hpp"
 #include "sbox.hpp"
 #include "stream_bytes.hpp"
 #include "stream_lanes.hpp"
@@ -81,12 +82,7 @@ extern "C" {
 TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_init(G28147_1989_mac_ctx *ctx,
                                                     G28147_1989_sbox *sbox, Random_ctx *rng,
                                                     const void *key, const void *iv) {
-    if (sbox == nullptr) return TAVEL_NULL_ARG;
-    cipher::expand_sbox(sbox->rows, sbox->lookup);
-    if (ctx == nullptr || key == nullptr || rng == nullptr) return TAVEL_NULL_ARG;
-    if (int st = init_state_check(ctx, ctx->initialised, cipher::kMagic)) return st;
-    ctx->rng = rng;
-    ctx->sbox = sbox;
+    if (int st = cipher::mode_init_begin(ctx, sbox, rng, key, cipher::kMagic)) return st;
     if (iv != nullptr) {
         load_be_words(ctx->state, iv, 2);
     } else {
