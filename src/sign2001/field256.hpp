@@ -255,10 +255,11 @@ extern const bool have_adx;
 
 #if defined(TAVEL_FE_PLAIN_ASM)
 // The fold of t4..t7 into t0..t3, shared by the product and the square:
-// (t0..t3) - 0x862*(t4..t7), the words above 2^256 folded once more, then
-// minus p unless that borrows past the carry. y is the carry out of 2^256:
-// then the result may still be at or above p (never observed) and the
-// caller subtracts p once more.
+// D = (t0..t3) - 0x862*(t4..t7), the words above 2^256 folded into s, and
+// V = D + s. Both V (CF chain) and V + 2^256 - p = D + (s + 2^255 - 0x431)
+// (OF chain) are formed at once; the carry of the second says V >= p and
+// picks it. y is the carry out of 2^256 of V: then the result may still be
+// at or above p (never observed) and the caller subtracts p once more.
 #define TAVEL_FE_PLAIN_FOLD \
         "movl $0x862, %%edx\n\t" \
         "mulxq %[t4], %[x], %[t4]\n\t" \
@@ -275,27 +276,27 @@ extern const bool have_adx;
         "sbbq %[t5], %[t3]\n\t" \
         "adcq $0, %[t7]\n\t" \
         "imulq $0x862, %[t7], %[t7]\n\t" \
-        "addq %[t7], %[t0]\n\t" \
-        "adcq $0, %[t1]\n\t" \
-        "adcq $0, %[t2]\n\t" \
-        "adcq $0, %[t3]\n\t" \
-        "movl $0, %k[y]\n\t" \
-        "adcq $0, %[y]\n\t" \
-        "movq %[t0], %[t4]\n\t" \
-        "movq %[t1], %[t5]\n\t" \
-        "movq %[t2], %[t6]\n\t" \
-        "movq %[t3], %[t7]\n\t" \
-        "movabsq $0x8000000000000000, %[x]\n\t" \
-        "subq $0x431, %[t4]\n\t" \
-        "sbbq $0, %[t5]\n\t" \
-        "sbbq $0, %[t6]\n\t" \
-        "sbbq %[x], %[t7]\n\t" \
-        "movq %[y], %[x]\n\t" \
-        "sbbq $0, %[x]\n\t" \
-        "cmovncq %[t4], %[t0]\n\t" \
-        "cmovncq %[t5], %[t1]\n\t" \
-        "cmovncq %[t6], %[t2]\n\t" \
-        "cmovncq %[t7], %[t3]\n\t" \
+        "leaq -0x431(%[t7]), %[x]\n\t" \
+        "cmpq $0x431, %[t7]\n\t" \
+        "sbbq %[y], %[y]\n\t" \
+        "movq %[y], %[t4]\n\t" \
+        "movq %[y], %[t5]\n\t" \
+        "btcq $63, %[t5]\n\t" \
+        "xorl %k[t6], %k[t6]\n\t" \
+        "adoxq %[t0], %[x]\n\t" \
+        "adcxq %[t7], %[t0]\n\t" \
+        "adoxq %[t1], %[y]\n\t" \
+        "adcxq %[t6], %[t1]\n\t" \
+        "adoxq %[t2], %[t4]\n\t" \
+        "adcxq %[t6], %[t2]\n\t" \
+        "adoxq %[t3], %[t5]\n\t" \
+        "adcxq %[t6], %[t3]\n\t" \
+        "cmovoq %[x], %[t0]\n\t" \
+        "cmovoq %[y], %[t1]\n\t" \
+        "cmovoq %[t4], %[t2]\n\t" \
+        "cmovoq %[t5], %[t3]\n\t" \
+        "adcxq %[t6], %[t6]\n\t" \
+        "movq %[t6], %[y]\n\t" \
     ""
 
 // The product with mulx and two carry chains (adcx/adox), then the fold of
