@@ -6,14 +6,20 @@ namespace tavel::cipher {
 
 namespace {
 
-// One round for a single block, where latency rules: the low two bytes'
-// lookups are ready first, so their part is folded into dst while the high
-// bytes are still being extracted and loaded.
+// One round for a single block, where latency rules. The byte at bits 23..16
+// takes two operations to extract, so its lookup arrives last: the other
+// three are combined first (the empty asm keeps the compiler from
+// reassociating the XORs), and only one XOR, the rotation and the final XOR
+// follow that last load.
 inline void round_latency(const uint32_t *T, uint32_t &dst, uint32_t src, uint32_t k) noexcept {
     const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
     const uint32_t x = src + k;
-    dst ^= rotl11(L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]);
-    dst ^= rotl11(L[0][x >> 24] ^ L[1][(x >> 16) & 0xff]);
+    uint32_t t = (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]) ^ L[0][x >> 24];
+#if defined(__GNUC__) || defined(__clang__)
+    __asm__("" : "+r"(t));
+#endif
+    t ^= L[1][(x >> 16) & 0xff];
+    dst ^= rotl11(t);
 }
 
 }  // namespace
