@@ -16,7 +16,7 @@ void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexce
 // The round function's substitution and rotation as three tables indexed by
 // bits 0-7, 8-19 and 20-31 of the round input: three lookups per round
 // instead of four and no rotation. 33 KiB; worth building for long runs.
-struct wide_tables {
+struct alignas(64) wide_tables {
     uint32_t low[256];
     uint32_t mid[4096];
     uint32_t high[4096];
