@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -61,7 +62,7 @@ bool parse_hex_arg(const char *option, const std::string &text, size_t nbytes,
                    std::vector<uint8_t> &out);
 
 // ---- options --------------------------------------------------------------
-struct OptionSpec {
+struct OptionDef {
     const char *name;   // "--key"
     bool takes_value;
 };
@@ -80,11 +81,11 @@ struct Args {
 
 // Parses argv[first..argc). Unknown options, missing values: error printed, false.
 // "--help" is always accepted; "--" ends the options; "-" is a positional argument.
-bool parse_args(int argc, char **argv, int first, const OptionSpec *specs, size_t nspecs,
+bool parse_args(int argc, char **argv, int first, const OptionDef *defs, size_t ndefs,
                 Args &out);
 // A command's arguments (argv[0] is the command name). Returns -1 to go on, or
 // the exit status to return at once: --help printed the help (0), or an error.
-int parse_command(int argc, char **argv, const OptionSpec *specs, size_t nspecs, Args &out);
+int parse_command(int argc, char **argv, const OptionDef *defs, size_t ndefs, Args &out);
 
 // ---- input and output -----------------------------------------------------
 constexpr size_t kChunk = 1u << 20;  // streaming unit: 1 MiB, a multiple of 32

@@ -6,7 +6,7 @@
 namespace cli {
 namespace {
 
-const OptionSpec kKeyIv[] = {{"--key", true}, {"--iv", true}};
+const OptionDef kKeyIv[] = {{"--key", true}, {"--iv", true}};
 
 enum class Direction { kEncrypt, kDecrypt };
 

@@ -95,10 +95,10 @@ bool hash_data(const Args &args, uint8_t hash[32]) {
 }  // namespace
 
 int cmd_keygen(int argc, char **argv) {
-    static const OptionSpec specs[] = {
+    static const OptionDef defs[] = {
         {"--alg", true}, {"--out", true}, {"--force", false}, {"--show-secret", false}};
     Args args;
-    int rc = parse_command(argc, argv, specs, 4, args);
+    int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
     if (!args.positional.empty())
         return error("unexpected argument '%s'", args.positional[0].c_str());
@@ -160,10 +160,10 @@ int cmd_keygen(int argc, char **argv) {
 }
 
 int cmd_pubkey(int argc, char **argv) {
-    static const OptionSpec specs[] = {
+    static const OptionDef defs[] = {
         {"--hex", false}, {"--out", true}, {"--force", false}, {"--show-secret", false}};
     Args args;
-    int rc = parse_command(argc, argv, specs, 4, args);
+    int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
     if (args.positional.size() != 1) return error("expects one KEYFILE");
     bool show = args.has("--show-secret");
@@ -193,9 +193,9 @@ int cmd_pubkey(int argc, char **argv) {
 }
 
 int cmd_sign(int argc, char **argv) {
-    static const OptionSpec specs[] = {{"--key", true}};
+    static const OptionDef defs[] = {{"--key", true}};
     Args args;
-    int rc = parse_command(argc, argv, specs, 1, args);
+    int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
     const std::string *path = args.get("--key");
     if (!path) return error("the option --key KEYFILE is required");
@@ -224,9 +224,9 @@ int cmd_sign(int argc, char **argv) {
 }
 
 int cmd_verify(int argc, char **argv) {
-    static const OptionSpec specs[] = {{"--pub", true}, {"--sig", true}};
+    static const OptionDef defs[] = {{"--pub", true}, {"--sig", true}};
     Args args;
-    int rc = parse_command(argc, argv, specs, 2, args);
+    int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
     const std::string *path = args.get("--pub");
     if (!path) return error("the option --pub PUBFILE is required");
@@ -262,9 +262,9 @@ int cmd_verify(int argc, char **argv) {
 }
 
 int cmd_dh(int argc, char **argv) {
-    static const OptionSpec specs[] = {{"--key", true}, {"--peer", true}};
+    static const OptionDef defs[] = {{"--key", true}, {"--peer", true}};
     Args args;
-    int rc = parse_command(argc, argv, specs, 2, args);
+    int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
     if (!args.positional.empty())
         return error("unexpected argument '%s'", args.positional[0].c_str());

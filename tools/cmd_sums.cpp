@@ -58,9 +58,9 @@ int sum_files(const std::vector<std::string> &names,
 }  // namespace
 
 int cmd_hash(int argc, char **argv) {
-    static const OptionSpec specs[] = {{"--sbox", true}, {"--check", true}};
+    static const OptionDef defs[] = {{"--sbox", true}, {"--check", true}};
     Args args;
-    int rc = parse_command(argc, argv, specs, 2, args);
+    int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
     if (const std::string *sbox = args.get("--sbox")) {
         if (*sbox != "test")
@@ -79,9 +79,9 @@ int cmd_hash(int argc, char **argv) {
 }
 
 int cmd_mac_file(int argc, char **argv) {
-    static const OptionSpec specs[] = {{"--check", true}};
+    static const OptionDef defs[] = {{"--check", true}};
     Args args;
-    int rc = parse_command(argc, argv, specs, 1, args);
+    int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
     if (const std::string *list = args.get("--check")) {
         if (!args.positional.empty())

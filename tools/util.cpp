@@ -198,7 +198,7 @@ void Args::wipe_value(const char *name) {
     }
 }
 
-bool parse_args(int argc, char **argv, int first, const OptionSpec *specs, size_t nspecs,
+bool parse_args(int argc, char **argv, int first, const OptionDef *defs, size_t ndefs,
                 Args &out) {
     bool options_done = false;
     for (int i = first; i < argc; ++i) {
@@ -226,14 +226,14 @@ bool parse_args(int argc, char **argv, int first, const OptionSpec *specs, size_
             raw = argv[i] + eq + 1;
             inline_value = true;
         }
-        const OptionSpec *spec = nullptr;
-        for (size_t k = 0; k < nspecs; ++k)
-            if (name == specs[k].name) spec = &specs[k];
-        if (!spec) {
+        const OptionDef *def = nullptr;
+        for (size_t k = 0; k < ndefs; ++k)
+            if (name == defs[k].name) def = &defs[k];
+        if (!def) {
             error("unknown option '%s' (see 'tavel %s --help')", name.c_str(), argv[0]);
             return false;
         }
-        if (!spec->takes_value) {
+        if (!def->takes_value) {
             if (inline_value) {
                 error("option '%s' takes no value", name.c_str());
                 return false;
@@ -255,13 +255,13 @@ bool parse_args(int argc, char **argv, int first, const OptionSpec *specs, size_
     return true;
 }
 
-int parse_command(int argc, char **argv, const OptionSpec *specs, size_t nspecs, Args &out) {
+int parse_command(int argc, char **argv, const OptionDef *defs, size_t ndefs, Args &out) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0) break;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0)
             return print_help(argv[0]);
     }
-    if (!parse_args(argc, argv, 1, specs, nspecs, out)) return kExitError;
+    if (!parse_args(argc, argv, 1, defs, ndefs, out)) return kExitError;
     return -1;
 }
 
