@@ -57,6 +57,21 @@ bool parse_direction(const Args &args, Direction &dir) {
     return true;
 }
 
+// Options, direction, key and initial value of ecb, gamma and cfb. Returns
+// -1 when the command goes on, otherwise the exit status to return.
+int parse_stream_command(int argc, char **argv, bool iv_allowed, Direction &dir,
+                         std::vector<uint8_t> &key, std::vector<uint8_t> &iv, bool &have_iv) {
+    Args args;
+    int rc = parse_command(argc, argv, kKeyIv, iv_allowed ? 2 : 1, args);
+    if (rc >= 0) return rc;
+    if (!parse_direction(args, dir)) {
+        args.wipe_value("--key");
+        return kExitError;
+    }
+    if (!key_and_iv(args, iv_allowed, key, iv, have_iv)) return kExitError;
+    return -1;
+}
+
 // The cipher context of one run, whichever mode it is.
 struct Stream {
     G28147_1989_sbox sbox;
@@ -128,17 +143,11 @@ int stream_stdin(bool whole_blocks, Fn fn) {
 }  // namespace
 
 int cmd_ecb(int argc, char **argv) {
-    Args args;
-    int rc = parse_command(argc, argv, kKeyIv, 1, args);
-    if (rc >= 0) return rc;
     Direction dir;
-    if (!parse_direction(args, dir)) {
-        args.wipe_value("--key");
-        return kExitError;
-    }
     std::vector<uint8_t> key, iv;
     bool have_iv;
-    if (!key_and_iv(args, false, key, iv, have_iv)) return kExitError;
+    int rc = parse_stream_command(argc, argv, false, dir, key, iv, have_iv);
+    if (rc >= 0) return rc;
 
     Stream s;
     int st = Tavel_G28147_1989_block_clear(&s.ctx.block);
@@ -157,17 +166,11 @@ int cmd_ecb(int argc, char **argv) {
 }
 
 int cmd_gamma(int argc, char **argv) {
-    Args args;
-    int rc = parse_command(argc, argv, kKeyIv, 2, args);
-    if (rc >= 0) return rc;
     Direction dir;
-    if (!parse_direction(args, dir)) {
-        args.wipe_value("--key");
-        return kExitError;
-    }
     std::vector<uint8_t> key, iv;
     bool have_iv;
-    if (!key_and_iv(args, true, key, iv, have_iv)) return kExitError;
+    int rc = parse_stream_command(argc, argv, true, dir, key, iv, have_iv);
+    if (rc >= 0) return rc;
 
     Stream s;
     int st = Tavel_G28147_1989_gamma_clear(&s.ctx.gamma);
@@ -187,17 +190,11 @@ int cmd_gamma(int argc, char **argv) {
 }
 
 int cmd_cfb(int argc, char **argv) {
-    Args args;
-    int rc = parse_command(argc, argv, kKeyIv, 2, args);
-    if (rc >= 0) return rc;
     Direction dir;
-    if (!parse_direction(args, dir)) {
-        args.wipe_value("--key");
-        return kExitError;
-    }
     std::vector<uint8_t> key, iv;
     bool have_iv;
-    if (!key_and_iv(args, true, key, iv, have_iv)) return kExitError;
+    int rc = parse_stream_command(argc, argv, true, dir, key, iv, have_iv);
+    if (rc >= 0) return rc;
 
     Stream s;
     int st = Tavel_G28147_1989_gamma_ofb_clear(&s.ctx.ofb);
