@@ -14,6 +14,7 @@
 #include "cipher/sbox.hpp"
 #include "frame/frame.hpp"
 #include "hash/hash.hpp"
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
@@ -21,15 +22,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 using Block = std::array<uint8_t, 32>;
 
-std::string hex(const uint8_t *p, size_t n) {
-    static const char *d = "0123456789abcdef";
-    std::string s;
-    for (size_t i = 0; i < n; ++i) {
-        s += d[p[i] >> 4];
-        s += d[p[i] & 15];
-    }
-    return s;
-}
+using tavel::test::to_hex;
 
 Bytes pattern(size_t n) {  // i*7+3 mod 256, the peers' test pattern
     Bytes m(n);
@@ -168,9 +161,9 @@ struct RefCtx {
 void expect_same(const R34_11_1994_ctx &c, const RefCtx &r) {
     uint8_t chain[32];
     for (int i = 0; i < 8; ++i) tavel::store_le32(chain + 4 * i, c.chain[i]);
-    EXPECT_EQ(hex(c.block, 32), hex(r.block.data(), 32));
-    EXPECT_EQ(hex(chain, 32), hex(r.chain.data(), 32));
-    EXPECT_EQ(hex(c.sum, 32), hex(r.sum.data(), 32));
+    EXPECT_EQ(to_hex(c.block, 32), to_hex(r.block.data(), 32));
+    EXPECT_EQ(to_hex(chain, 32), to_hex(r.chain.data(), 32));
+    EXPECT_EQ(to_hex(c.sum, 32), to_hex(r.sum.data(), 32));
     EXPECT_EQ(c.count, static_cast<uint32_t>(r.count));
     EXPECT_EQ(c.count_high, static_cast<uint32_t>(r.count >> 32));
     EXPECT_EQ(c.fill, r.fill);
@@ -197,7 +190,7 @@ protected:
                   0);
         uint8_t out[32];
         EXPECT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
-        return hex(out, 32);
+        return to_hex(out, 32);
     }
     Bytes random_bytes(size_t n) {
         Bytes b(n);
@@ -291,13 +284,13 @@ TEST_F(Hash, StepMatchesModelAndLeavesMAlone) {
         tavel::hash::R34_11_1994_step(T(), h, m.data());
         uint8_t got[32];
         for (int i = 0; i < 8; ++i) tavel::store_le32(got + 4 * i, h[i]);
-        EXPECT_EQ(hex(got, 32), hex(want.data(), 32)) << "trial " << trial;
+        EXPECT_EQ(to_hex(got, 32), to_hex(want.data(), 32)) << "trial " << trial;
         EXPECT_EQ(m, M);
 
         for (int i = 0; i < 8; ++i) h[i] = le(&H[4 * i]);
         tavel::hash::step_wide(wide, h, m.data());
         for (int i = 0; i < 8; ++i) tavel::store_le32(got + 4 * i, h[i]);
-        EXPECT_EQ(hex(got, 32), hex(want.data(), 32)) << "wide, trial " << trial;
+        EXPECT_EQ(to_hex(got, 32), to_hex(want.data(), 32)) << "wide, trial " << trial;
         EXPECT_EQ(m, M);
     }
     // H = 0, M = 0 under the test parameters: the first step of the empty message.
@@ -305,7 +298,7 @@ TEST_F(Hash, StepMatchesModelAndLeavesMAlone) {
     start();
     uint8_t out[32];
     ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
-    EXPECT_EQ(hex(ctx.block, 32), std::string(64, '0'));
+    EXPECT_EQ(to_hex(ctx.block, 32), std::string(64, '0'));
 }
 
 TEST(HashAdd, CarriesAndReturnsCarryOut) {
@@ -361,16 +354,16 @@ TEST_F(Hash, AnySplittingMatchesByteModel) {
                     uint8_t out[32];
                     ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
                     const Block want = ref.final();
-                    EXPECT_EQ(hex(out, 32), hex(want.data(), 32));
+                    EXPECT_EQ(to_hex(out, 32), to_hex(want.data(), 32));
                     expect_same(ctx, ref);
                 }
             }
             uint8_t out[32], again[32];
             ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
             const Block want = ref.final();
-            EXPECT_EQ(hex(out, 32), hex(want.data(), 32)) << "length " << len << " split " << split;
+            EXPECT_EQ(to_hex(out, 32), to_hex(want.data(), 32)) << "length " << len << " split " << split;
             ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, again), 0);
-            EXPECT_EQ(hex(again, 32), hex(out, 32));
+            EXPECT_EQ(to_hex(again, 32), to_hex(out, 32));
             expect_same(ctx, ref);
         }
     }
@@ -382,7 +375,7 @@ TEST_F(Hash, UpdateAfterFinalContinuesTheMessage) {
     uint8_t out[32];
     ASSERT_EQ(Tavel_R34_11_1994_update(&ctx, msg.data(), 40), 0);
     ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
-    EXPECT_EQ(hex(out, 32), digest(Bytes(msg.begin(), msg.begin() + 40)));
+    EXPECT_EQ(to_hex(out, 32), digest(Bytes(msg.begin(), msg.begin() + 40)));
     R34_11_1994_ctx again{};
     Tavel_R34_11_1994_clear(&again);
     ASSERT_EQ(Tavel_R34_11_1994_init(&again, &sbox, &rng, nullptr), 0);
@@ -390,7 +383,7 @@ TEST_F(Hash, UpdateAfterFinalContinuesTheMessage) {
     ASSERT_EQ(Tavel_R34_11_1994_final(&again, out), 0);
     ASSERT_EQ(Tavel_R34_11_1994_update(&again, msg.data() + 40, 60), 0);
     ASSERT_EQ(Tavel_R34_11_1994_final(&again, out), 0);
-    EXPECT_EQ(hex(out, 32), "d4026116522e5187d5d785a136f27f070c01a2b783f8db461c1f6768da6a2db5");
+    EXPECT_EQ(to_hex(out, 32), "d4026116522e5187d5d785a136f27f070c01a2b783f8db461c1f6768da6a2db5");
 }
 
 TEST_F(Hash, ThirtyTwoByteMessageWaitsForFinal) {
@@ -403,7 +396,7 @@ TEST_F(Hash, ThirtyTwoByteMessageWaitsForFinal) {
     for (uint32_t w : ctx.chain) EXPECT_EQ(w, 0u);
     uint8_t out[32];
     ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
-    EXPECT_EQ(hex(out, 32), "b1c466d37519b82e8319819ff32595e047a28cb6f83eff1c6916a815a637fffa");
+    EXPECT_EQ(to_hex(out, 32), "b1c466d37519b82e8319819ff32595e047a28cb6f83eff1c6916a815a637fffa");
     EXPECT_EQ(ctx.fill, 32);
     EXPECT_EQ(ctx.count, 0u);
 }
@@ -434,7 +427,7 @@ TEST_F(Hash, StartVector) {
     uint8_t out[32];
     ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
     const Block want = ref.final();
-    EXPECT_EQ(hex(out, 32), hex(want.data(), 32));
+    EXPECT_EQ(to_hex(out, 32), to_hex(want.data(), 32));
 
     // A start vector equal to a hash result is a different chaining value.
     uint8_t result[32];
@@ -461,7 +454,7 @@ TEST_F(Hash, LengthBeyondThirtyTwoBits) {
             uint8_t out[32];
             ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
             const Block want = ref.final();
-            EXPECT_EQ(hex(out, 32), hex(want.data(), 32)) << std::hex << count << " + " << tail;
+            EXPECT_EQ(to_hex(out, 32), to_hex(want.data(), 32)) << std::hex << count << " + " << tail;
         }
     }
     // The low word carries into the high word as blocks are processed.
@@ -480,7 +473,7 @@ TEST_F(Hash, LengthBeyondThirtyTwoBits) {
     uint8_t out[32];
     ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
     const Block want = ref.final();
-    EXPECT_EQ(hex(out, 32), hex(want.data(), 32));
+    EXPECT_EQ(to_hex(out, 32), to_hex(want.data(), 32));
 }
 
 TEST_F(Hash, StatusesInOrderAndFailuresChangeNothing) {
@@ -544,7 +537,7 @@ TEST_F(Hash, StatusesInOrderAndFailuresChangeNothing) {
     ASSERT_EQ(Tavel_R34_11_1994_init(&stale, &sbox, &rng, nullptr), 0);
     EXPECT_EQ(stale.magic, TAVEL_MAGIC_HASH);
     EXPECT_EQ(stale.initialised, 1u);
-    EXPECT_EQ(hex(stale.block, 32), std::string(64, '0'));
+    EXPECT_EQ(to_hex(stale.block, 32), std::string(64, '0'));
     EXPECT_EQ(stale.count_high, 0u);
 
     // Clear zeroes every byte but the magic.

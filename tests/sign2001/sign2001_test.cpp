@@ -18,6 +18,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using tavel::test::forced_rng;
+using tavel::test::bytes_of;
 using tavel::test::from_hex;
 using tavel::test::steps_between;
 using tavel::test::to_hex;
@@ -48,12 +49,6 @@ std::string join(const char *a, const char *b) {
 std::string up(std::string s) {
     for (auto &c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
-}
-template <class T>
-Bytes bytes_of(const T &t) {
-    Bytes b(sizeof t);
-    std::memcpy(b.data(), &t, sizeof t);
-    return b;
 }
 Bytes cat(Bytes a, const Bytes &b) {
     a.insert(a.end(), b.begin(), b.end());

@@ -7,31 +7,19 @@
 
 #include "frame/frame.hpp"
 #include "sign94/sign94.hpp"
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using tavel::test::be_words;
+using tavel::test::bytes_of;
+using tavel::test::from_hex;
 using tavel::sign94::LDH_PKA_parms_1024;
 using tavel::sign94::LDH_PKA_parms_1024_wide;
 using tavel::sign94::LDH_PKA_parms_512;
 
-Bytes unhex(const std::string &h) {
-    Bytes b(h.size() / 2);
-    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(std::stoul(h.substr(2 * i, 2), nullptr, 16));
-    return b;
-}
-template <class T>
-Bytes bytes_of(const T &t) {
-    Bytes b(sizeof t);
-    std::memcpy(b.data(), &t, sizeof t);
-    return b;
-}
-Bytes be_words(const uint32_t *w, size_t n) {
-    Bytes b(4 * n);
-    tavel::store_be_words(b.data(), w, n);
-    return b;
-}
 Bytes zeros(size_t n) { return Bytes(n, 0); }
 // Sum of two equal-length big-endian numbers (no carry out of the top).
 Bytes add(const Bytes &a, const Bytes &b) {
@@ -72,9 +60,9 @@ struct Group {
 };
 const Group &group(int i) {
     static const Group groups[] = {
-        {64, unhex(kP512), unhex(kG512), &LDH_PKA_parms_512},
-        {128, unhex(kP1024), unhex(kG1024), &LDH_PKA_parms_1024},
-        {256, cat(zeros(128), unhex(kP1024)), cat(zeros(128), unhex(kG1024)), &LDH_PKA_parms_1024_wide},
+        {64, from_hex(kP512), from_hex(kG512), &LDH_PKA_parms_512},
+        {128, from_hex(kP1024), from_hex(kG1024), &LDH_PKA_parms_1024},
+        {256, cat(zeros(128), from_hex(kP1024)), cat(zeros(128), from_hex(kG1024)), &LDH_PKA_parms_1024_wide},
     };
     return groups[i];
 }
@@ -165,7 +153,7 @@ TEST(DhPka, BuiltinSelectionAndGetParms) {
 }
 
 TEST(DhPka, SetParmsTestsInOrderAndWritesNothingOnFailure) {
-    const Bytes p = unhex(kP512), g = unhex(kG512);
+    const Bytes p = from_hex(kP512), g = from_hex(kG512);
     Bytes p_even = p, one(64, 0), zero(64, 0), big(260, 0x11), small_p(4, 0), small_g(4, 0);
     p_even[63] ^= 1;
     one[63] = 1;
@@ -386,7 +374,7 @@ TEST(DhPka, AgreementKnownAnswers) {
     for (const KatDh &kat : kKatDh) {
         Random_ctx rng{};
         LDH_PKA_ctx a = builtin(kat.p_len, &rng), b = builtin(kat.p_len, &rng);
-        const Bytes x1 = unhex(kat.x1), x2 = unhex(kat.x2);
+        const Bytes x1 = from_hex(kat.x1), x2 = from_hex(kat.x2);
         ASSERT_EQ(Tavel_LDH_PKA_set_secret_key(&a, x1.data()), 0);
         ASSERT_EQ(Tavel_LDH_PKA_set_secret_key(&b, x2.data()), 0);
         ASSERT_EQ(Tavel_LDH_PKA_gen_public_key(&a), 0);
@@ -397,14 +385,14 @@ TEST(DhPka, AgreementKnownAnswers) {
         ASSERT_EQ(Tavel_LDH_PKA_get_public_key(&a, y1.data(), &len), 0);
         EXPECT_EQ(len, kat.p_len);
         ASSERT_EQ(Tavel_LDH_PKA_get_public_key(&b, y2.data(), &len), 0);
-        EXPECT_EQ(y1, unhex(kat.y1));
-        EXPECT_EQ(y2, unhex(kat.y2));
+        EXPECT_EQ(y1, from_hex(kat.y1));
+        EXPECT_EQ(y2, from_hex(kat.y2));
         ASSERT_EQ(Tavel_LDH_PKA_get_secret_key(&a, x.data(), &len), 0);
         EXPECT_EQ(x, x1);
         const Bytes before = bytes_of(a);
         ASSERT_EQ(Tavel_LDH_PKA_gen_mutual_key(&a, y2.data(), k1.data()), 0);
         ASSERT_EQ(Tavel_LDH_PKA_gen_mutual_key(&b, y1.data(), k2.data()), 0);
-        EXPECT_EQ(k1, unhex(kat.k));
+        EXPECT_EQ(k1, from_hex(kat.k));
         EXPECT_EQ(k2, k1);
         EXPECT_EQ(bytes_of(a), before);
         if (kat.p_len == 256) {  // the wide group: 128 leading zero bytes everywhere
@@ -476,12 +464,12 @@ const char *const kPeerPattern = "2ffc1d06387ef8bb7a34312b6c6c3f691550684508c3ce
 
 // A hex number right-aligned in len bytes.
 Bytes num(const std::string &hex, size_t len) {
-    const Bytes v = unhex(std::string(hex.size() % 2, '0') + hex);
+    const Bytes v = from_hex(std::string(hex.size() % 2, '0') + hex);
     return cat(zeros(len - v.size()), v);
 }
 Bytes pattern(const char *hex, size_t len) {
     Bytes rep;
-    for (int i = 0; i < 8; ++i) rep = cat(rep, unhex(hex));
+    for (int i = 0; i < 8; ++i) rep = cat(rep, from_hex(hex));
     return Bytes(rep.end() - static_cast<std::ptrdiff_t>(len), rep.end());
 }
 

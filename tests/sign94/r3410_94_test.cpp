@@ -7,30 +7,18 @@
 
 #include "frame/frame.hpp"
 #include "sign94/sign94.hpp"
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using tavel::test::be_words;
+using tavel::test::bytes_of;
+using tavel::test::from_hex;
 using tavel::sign94::LR34_10_1994_parms_1024;
 using tavel::sign94::LR34_10_1994_parms_512;
 
-Bytes unhex(const std::string &h) {
-    Bytes b(h.size() / 2);
-    for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<uint8_t>(std::stoul(h.substr(2 * i, 2), nullptr, 16));
-    return b;
-}
-template <class T>
-Bytes bytes_of(const T &t) {
-    Bytes b(sizeof t);
-    std::memcpy(b.data(), &t, sizeof t);
-    return b;
-}
-Bytes be_words(const uint32_t *w, size_t n) {
-    Bytes b(4 * n);
-    tavel::store_be_words(b.data(), w, n);
-    return b;
-}
 
 // The standard's example set and the 1024-bit set, as published.
 const char *const kP512 =
@@ -88,9 +76,9 @@ TEST(R3410_94Parms, BuiltinRecordsEqualCustomPath) {
         const Bytes q = be_words(rec.q, 8);
         const Bytes a = be_words(rec.a, static_cast<size_t>(set.p_len / 4));
         // The record's p, q and a are the published numbers.
-        EXPECT_EQ(p, unhex(set.p));
-        EXPECT_EQ(q, unhex(set.q));
-        EXPECT_EQ(a, unhex(set.a));
+        EXPECT_EQ(p, from_hex(set.p));
+        EXPECT_EQ(q, from_hex(set.q));
+        EXPECT_EQ(a, from_hex(set.a));
         Random_ctx rng{};
         LR34_10_1994_ctx c;
         Tavel_LR34_10_1994_clear(&c);
@@ -119,7 +107,7 @@ TEST(R3410_94Parms, BuiltinRecordsEqualCustomPath) {
 
 TEST(R3410_94Parms, BuiltinSelectionIgnoresLengths) {
     Random_ctx rng{};
-    const Bytes num = unhex(kQ512);
+    const Bytes num = from_hex(kQ512);
     struct Case {
         int32_t p_len, q_len;
         bool p, q, a;  // which pointers are given
@@ -165,9 +153,9 @@ TEST(R3410_94Parms, GetParmsGivesThePublishedValues) {
         ASSERT_EQ(Tavel_LR34_10_1994_get_parms(&c, p.data(), &p_len, q.data(), &q_len, a.data()), 0);
         EXPECT_EQ(p_len, set.p_len);
         EXPECT_EQ(q_len, 32);
-        EXPECT_EQ(Bytes(p.begin(), p.begin() + set.p_len), unhex(set.p));
-        EXPECT_EQ(q, unhex(set.q));
-        EXPECT_EQ(Bytes(a.begin(), a.begin() + set.p_len), unhex(set.a));
+        EXPECT_EQ(Bytes(p.begin(), p.begin() + set.p_len), from_hex(set.p));
+        EXPECT_EQ(q, from_hex(set.q));
+        EXPECT_EQ(Bytes(a.begin(), a.begin() + set.p_len), from_hex(set.a));
         EXPECT_EQ(p[static_cast<size_t>(set.p_len)], 0xcc);  // nothing beyond p_len bytes
         // Optional outputs may be null; the context is only read.
         ASSERT_EQ(Tavel_LR34_10_1994_get_parms(&c, nullptr, &p_len, nullptr, &q_len, nullptr), 0);
@@ -177,7 +165,7 @@ TEST(R3410_94Parms, GetParmsGivesThePublishedValues) {
 }
 
 TEST(R3410_94Parms, SetParmsTestsInOrderAndWritesNothingOnFailure) {
-    const Bytes p = unhex(kP512), q = unhex(kQ512), a = unhex(kA512);
+    const Bytes p = from_hex(kP512), q = from_hex(kQ512), a = from_hex(kA512);
     Bytes p_even = p, q_even = q, one(64, 0), zero(64, 0), q_one(32, 0), two(64, 0), big(260, 0x11);
     p_even[63] ^= 1;
     q_even[31] ^= 1;
@@ -421,7 +409,7 @@ TEST(R3410_94Keys, KeyStateEdgeCases) {
 TEST(R3410_94Keys, PublicKeyRoundTripAndReduction) {
     for (const Set &set : kSets) {
         Random_ctx rng{};
-        const Bytes p = unhex(set.p);
+        const Bytes p = from_hex(set.p);
         const auto n = static_cast<size_t>(set.p_len);
         // below p: the same bytes back; p + 5: 5; p itself: 0.
         Bytes below = p, above = p, exact = p, five(n, 0), zero(n, 0);
@@ -483,11 +471,11 @@ TEST(R3410_94Sign, KnownAnswersFromAForcedGenerator) {
         ASSERT_EQ(Tavel_LR34_10_1994_gen_public_key(&c), 0);
         EXPECT_EQ(bytes_of(rng), bytes_of(advanced(forced(), 192)));  // + a fresh mask
         for (int i = 0; i < 3; ++i) {
-            const Bytes h = unhex(kat.sigs[i].h);
+            const Bytes h = from_hex(kat.sigs[i].h);
             Bytes sig(64);
             ASSERT_EQ(Tavel_LR34_10_1994_sign(&c, h.data(), sig.data()), 0);
-            EXPECT_EQ(Bytes(sig.begin(), sig.begin() + 32), unhex(kat.sigs[i].r)) << kat.p_len << " " << i;
-            EXPECT_EQ(Bytes(sig.begin() + 32, sig.end()), unhex(kat.sigs[i].s)) << kat.p_len << " " << i;
+            EXPECT_EQ(Bytes(sig.begin(), sig.begin() + 32), from_hex(kat.sigs[i].r)) << kat.p_len << " " << i;
+            EXPECT_EQ(Bytes(sig.begin() + 32, sig.end()), from_hex(kat.sigs[i].s)) << kat.p_len << " " << i;
             EXPECT_EQ(Tavel_LR34_10_1994_verify(&c, h.data(), sig.data()), 0);
         }
         // One block and one re-mask per signature; verify draws nothing.
@@ -495,9 +483,9 @@ TEST(R3410_94Sign, KnownAnswersFromAForcedGenerator) {
         Bytes y(static_cast<size_t>(kat.p_len)), x(32);
         int32_t len = 0;
         ASSERT_EQ(Tavel_LR34_10_1994_get_public_key(&c, y.data(), &len), 0);
-        EXPECT_EQ(y, unhex(kat.y));
+        EXPECT_EQ(y, from_hex(kat.y));
         ASSERT_EQ(Tavel_LR34_10_1994_get_secret_key(&c, x.data(), &len), 0);
-        EXPECT_EQ(x, unhex(kX));  // unchanged by signing
+        EXPECT_EQ(x, from_hex(kX));  // unchanged by signing
     }
 }
 
@@ -508,7 +496,7 @@ TEST(R3410_94Sign, BuildingBlocksMatchTheInterface) {
         LR34_10_1994_ctx c = builtin(set, &rng);
         Tavel_LR34_10_1994_gen_secret_key(&c);
         Tavel_LR34_10_1994_gen_public_key(&c);
-        const Bytes h = unhex("00000000000000000000000000000000000000000000000000000000000000aa");
+        const Bytes h = from_hex("00000000000000000000000000000000000000000000000000000000000000aa");
         const Random_ctx start = rng;
         Bytes sig(64);
         ASSERT_EQ(Tavel_LR34_10_1994_sign(&c, h.data(), sig.data()), 0);
@@ -568,7 +556,7 @@ TEST(R3410_94Sign, ZeroAndRangeChecksInOrder) {
         LR34_10_1994_ctx c = builtin(set, &rng);
         Tavel_LR34_10_1994_gen_secret_key(&c);
         Tavel_LR34_10_1994_gen_public_key(&c);
-        const Bytes q = unhex(set.q), zero(32, 0), ones(32, 0xff), h(32, 0x33);
+        const Bytes q = from_hex(set.q), zero(32, 0), ones(32, 0xff), h(32, 0x33);
         Bytes q1 = q, small(32, 0);
         q1[31] += 1;
         small[31] = 7;
@@ -592,7 +580,7 @@ TEST(R3410_94Sign, ZeroAndRangeChecksInOrder) {
 
 TEST(R3410_94Sign, HashZeroAndHashQActAsOne) {
     for (const Set &set : kSets) {
-        Bytes one(32, 0), zero(32, 0), q = unhex(set.q), h5(32, 0), q5 = unhex(set.q);
+        Bytes one(32, 0), zero(32, 0), q = from_hex(set.q), h5(32, 0), q5 = from_hex(set.q);
         one[31] = 1;
         h5[31] = 5;
         q5[31] += 5;
@@ -674,7 +662,7 @@ TEST(R3410_94Sign, TinyCustomGroup) {
 // r = 0 every time): signing gives up with 17 after 1000 draws of k, writes
 // no signature and does not re-mask.
 TEST(R3410_94Sign, GivesUpOnParametersThatCannotSign) {
-    const Bytes p = unhex(kP512), q = unhex(kQ512);
+    const Bytes p = from_hex(kP512), q = from_hex(kQ512);
     Random_ctx rng = forced();
     LR34_10_1994_ctx c;
     Tavel_LR34_10_1994_clear(&c);

@@ -30,6 +30,22 @@ inline std::string to_hex(const void *p, size_t n) {
     return s;
 }
 
+// The bytes of a record as they lie in memory.
+template <class T>
+std::vector<uint8_t> bytes_of(const T &t) {
+    std::vector<uint8_t> b(sizeof t);
+    std::memcpy(b.data(), &t, sizeof t);
+    return b;
+}
+
+// n host words written as big-endian bytes (the interface form).
+inline std::vector<uint8_t> be_words(const uint32_t *w, size_t n) {
+    std::vector<uint8_t> b(4 * n);
+    for (size_t i = 0; i < n; ++i)
+        for (int k = 0; k < 4; ++k) b[4 * i + k] = static_cast<uint8_t>(w[i] >> (24 - 8 * k));
+    return b;
+}
+
 // A generator forced into a fixed state.
 inline Random_ctx forced_rng(uint32_t base = 0x243F6A88u) {
     Random_ctx r{};
