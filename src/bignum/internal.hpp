@@ -9,17 +9,6 @@
 
 namespace tavel::bignum::detail {
 
-// Zeroing of temporaries on the hot paths: memset kept by a compiler barrier
-// (the guarantee of tavel::wipe, without its byte-at-a-time loop).
-inline void wipe_words(void *p, std::size_t n) noexcept {
-#if defined(__GNUC__) || defined(__clang__)
-    std::memset(p, 0, n);
-    __asm__ __volatile__("" : : "r"(p) : "memory");
-#else
-    wipe(p, n);
-#endif
-}
-
 // Word buffers here are little-endian (index 0 least significant), unlike
 // the interface's most-significant-first layout.
 constexpr int kDivMax = 2 * kMaxWords + 2;

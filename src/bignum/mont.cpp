@@ -77,8 +77,8 @@ void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, ui
         d[n] = t[n];
         mod_le(d, n + 1, m, n, r);
     }
-    wipe_words(t, sizeof t);
-    wipe_words(d, sizeof d);
+    wipe(t, sizeof t);
+    wipe(d, sizeof d);
 }
 
 // True for an odd modulus with the matching constant word.
@@ -163,15 +163,15 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
         to_le(mle, m, n);
         mod_le(y, n, mle, n, x);
         from_le(a, x, n);
-        wipe_words(x, sizeof x);
-        wipe_words(y, sizeof y);
+        wipe(x, sizeof x);
+        wipe(y, sizeof y);
     } else {
         store_limbs(a, n, r, L);
     }
     const std::size_t used = sizeof(W) * static_cast<unsigned>(L);  // only L limbs were written
-    wipe_words(A, used);
-    wipe_words(r, used);
-    wipe_words(t, 2 * used);
+    wipe(A, used);
+    wipe(r, used);
+    wipe(t, 2 * used);
 }
 
 // ---- fixed-window exponentiation on limbs ----------------------------------
@@ -216,8 +216,8 @@ void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const 
         E::pick(S, tab, count, exp_bits(e, n, pos, w), L);
         E::mul(T, T, S, m, mp, L);
     }
-    wipe_words(tab, sizeof(W) * static_cast<unsigned>(count * L));
-    wipe_words(S, sizeof S);
+    wipe(tab, sizeof(W) * static_cast<unsigned>(count * L));
+    wipe(S, sizeof S);
 }
 
 // Binary square-and-multiply with the reference product (any modulus).
@@ -277,9 +277,9 @@ int LToMont(uint32_t *dst, const uint32_t *a, const uint32_t *m, int n) noexcept
         to_le(x + n, a, n);
         mod_le(x, 2 * n, mle, n, r);
         from_le(dst, r, n);
-        wipe_words(x, sizeof x);
+        wipe(x, sizeof x);
     }
-    wipe_words(r, sizeof r);
+    wipe(r, sizeof r);
     return 0;
 }
 
@@ -300,9 +300,9 @@ int LMontMul(uint32_t *a, const uint32_t *b, const uint32_t *m, int n) noexcept 
     to_le(bb, b, n);
     mont_mul_le(r, aa, [&](int i) { return bb[i]; }, mm, m[n], n);
     from_le(a, r, n);
-    wipe_words(aa, sizeof aa);
-    wipe_words(bb, sizeof bb);
-    wipe_words(r, sizeof r);
+    wipe(aa, sizeof aa);
+    wipe(bb, sizeof bb);
+    wipe(r, sizeof r);
     return 0;
 }
 
@@ -321,10 +321,10 @@ int LMontSqr(uint32_t *a, const uint32_t *m, int n) noexcept {
         with_engine(L, [&](auto e) { decltype(e)::sqr(A, A, M, mp, L); });
         if (below_limbs(A, M, L)) {
             store_limbs(a, n, A, L);
-            wipe_words(A, sizeof(W) * static_cast<unsigned>(L));
+            wipe(A, sizeof(W) * static_cast<unsigned>(L));
             return 0;
         }
-        wipe_words(A, sizeof(W) * static_cast<unsigned>(L));
+        wipe(A, sizeof(W) * static_cast<unsigned>(L));
     }
     return LMontMul(a, a, m, n);
 }
@@ -352,8 +352,8 @@ int LMontMulMasked(uint32_t *a, const uint32_t *B, const uint32_t *m, int n) noe
         r, aa, [&](int i) { return static_cast<uint32_t>(B[n - 1 - i] + B[2 * n - 1 - i]); }, mm,
         m[n], n);
     from_le(a, r, n);
-    wipe_words(aa, sizeof aa);
-    wipe_words(r, sizeof r);
+    wipe(aa, sizeof aa);
+    wipe(r, sizeof r);
     return 0;
 }
 
@@ -377,9 +377,9 @@ int reference_power(const uint32_t *base, const uint32_t *exp, uint32_t *dst, in
     }
     if (to_int != 0) LMontMul(T, one_of(n), m, n);
     std::memcpy(dst, T, sizeof(uint32_t) * static_cast<unsigned>(n));
-    wipe_words(T, sizeof T);
-    wipe_words(B, sizeof B);
-    wipe_words(E, sizeof E);
+    wipe(T, sizeof T);
+    wipe(B, sizeof B);
+    wipe(E, sizeof E);
     return 0;
 }
 
@@ -418,10 +418,10 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
             mont_mul_le(r, bb, [&](int i) { return w32[i]; }, mle, m[n], n);
             from_le(t, r, n);
             load_limbs(Bl, L, t, n);
-            wipe_words(bb, sizeof bb);
-            wipe_words(r, sizeof r);
+            wipe(bb, sizeof bb);
+            wipe(r, sizeof r);
         }
-        wipe_words(t, sizeof t);
+        wipe(t, sizeof t);
     }
     with_engine(L, [&](auto e) {
         using En = decltype(e);
@@ -440,9 +440,9 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
         }
     });
     store_limbs(dst, n, T, L);
-    wipe_words(E, sizeof E);
-    wipe_words(T, sizeof T);
-    wipe_words(Bl, sizeof Bl);
+    wipe(E, sizeof E);
+    wipe(T, sizeof T);
+    wipe(Bl, sizeof Bl);
     return 0;
 }
 

@@ -75,7 +75,7 @@ void divmod_le(const uint32_t *u, int un, const uint32_t *v, int vn, uint32_t *q
     }
     for (int i = 0; i < vn; ++i)
         r[i] = s != 0 ? (uu[i] >> s) | (uu[i + 1] << (32 - s)) : uu[i];
-    wipe_words(uu, sizeof uu);
+    wipe(uu, sizeof uu);
 }
 
 void mod_le(const uint32_t *x, int xn, const uint32_t *m, int n, uint32_t *r) noexcept {
@@ -83,7 +83,7 @@ void mod_le(const uint32_t *x, int xn, const uint32_t *m, int n, uint32_t *r) no
     uint32_t t[kDivMax];
     divmod_le(x, xn, m, vn, nullptr, t);
     for (int i = 0; i < n; ++i) r[i] = i < vn ? t[i] : 0;
-    wipe_words(t, sizeof t);
+    wipe(t, sizeof t);
 }
 
 }  // namespace detail
@@ -192,9 +192,9 @@ void LModAdd(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept 
         std::memcpy(s, t, sizeof(uint32_t) * static_cast<unsigned>(n));
     }
     from_le(a, s, n);
-    wipe_words(s, sizeof s);
-    wipe_words(t, sizeof t);
-    wipe_words(bb, sizeof bb);
+    wipe(s, sizeof s);
+    wipe(t, sizeof t);
+    wipe(bb, sizeof bb);
 }
 
 void LModSub(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept {
@@ -207,8 +207,8 @@ void LModSub(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept 
     // a - b; when negative, m is added as often as needed to reach [0, m).
     const uint32_t neg = sub_le(d, d, bb, n + 1);
     if (neg != 0 && sig_words(mm, n) == 0) {  // zero modulus: a is left as it is
-        wipe_words(d, sizeof d);
-        wipe_words(bb, sizeof bb);
+        wipe(d, sizeof d);
+        wipe(bb, sizeof bb);
         return;
     }
     for (int i = 0; i <= n; ++i) t[i] = mm[i] & (0u - neg);
@@ -223,9 +223,9 @@ void LModSub(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept 
         std::memcpy(d, t, sizeof(uint32_t) * static_cast<unsigned>(n));
     }
     from_le(a, d, n);
-    wipe_words(d, sizeof d);
-    wipe_words(t, sizeof t);
-    wipe_words(bb, sizeof bb);
+    wipe(d, sizeof d);
+    wipe(t, sizeof t);
+    wipe(bb, sizeof bb);
 }
 
 void LDivMod(int n, const uint32_t *a, const uint32_t *b, uint32_t *quot, uint32_t *rem) noexcept {
@@ -240,9 +240,9 @@ void LDivMod(int n, const uint32_t *a, const uint32_t *b, uint32_t *quot, uint32
     for (int i = vn; i < n; ++i) r[i] = 0;
     from_le(quot, q, n);
     from_le(rem, r, n);
-    wipe_words(aa, sizeof aa);
-    wipe_words(q, sizeof q);
-    wipe_words(r, sizeof r);
+    wipe(aa, sizeof aa);
+    wipe(q, sizeof q);
+    wipe(r, sizeof r);
 }
 
 }  // namespace tavel::bignum

@@ -53,8 +53,18 @@ inline void bswap_words(uint32_t *w, std::size_t nwords) noexcept {
     for (std::size_t i = 0; i < nwords; ++i) w[i] = bswap32(w[i]);
 }
 
-// Zeroes memory in a way the compiler may not remove.
-void wipe(void *p, std::size_t n) noexcept;
+// Zeroes memory in a way the compiler may not remove: a memset followed by a
+// compiler barrier that claims to read the memory, so the stores are never
+// dead. Inline, so the hot paths that wipe their temporaries pay no call.
+#if defined(__GNUC__) || defined(__clang__)
+inline void wipe(void *p, std::size_t n) noexcept {
+    if (n == 0) return;
+    std::memset(p, 0, n);
+    __asm__ __volatile__("" : : "r"(p) : "memory");
+}
+#else
+void wipe(void *p, std::size_t n) noexcept;  // wipe.cpp
+#endif
 
 template <class T>
 inline void wipe_object(T &obj) noexcept {

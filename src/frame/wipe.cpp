@@ -1,22 +1,22 @@
-// A zeroing that survives optimisation: a plain memset followed by a
-// compiler barrier that claims to read the memory, so the stores cannot be
-// removed as dead. Full speed, unlike a byte loop through a volatile pointer.
+// The wipe for compilers without GNU inline assembly (others use the inline
+// form in frame.hpp).
 #include "frame.hpp"
 
-#if defined(_MSC_VER)
-#  include <windows.h>
-#endif
+#if !defined(__GNUC__) && !defined(__clang__)
+#  if defined(_WIN32)
+#    include <windows.h>
+#  endif
 
 namespace tavel {
 
 void wipe(void *p, std::size_t n) noexcept {
-    if (n == 0) return;
-#if defined(_MSC_VER)
+#  if defined(_WIN32)
     SecureZeroMemory(p, n);
-#else
-    std::memset(p, 0, n);
-    __asm__ __volatile__("" : : "r"(p) : "memory");
-#endif
+#  else
+    auto *v = static_cast<volatile unsigned char *>(p);
+    for (std::size_t i = 0; i < n; ++i) v[i] = 0;
+#  endif
 }
 
 }  // namespace tavel
+#endif
