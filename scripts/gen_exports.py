@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
 """Writes exports/tavel.def and exports/tavel.map from the prototypes of include/tavel.h.
 
-Ordinals run 1..75 in ascending byte order of the names."""
+Ordinals run 1..75 in ascending byte order of the names (the header is read
+by check_exports.header_names, which the export tests use too)."""
 import pathlib
-import re
+import sys
 
-root = pathlib.Path(__file__).resolve().parent.parent
-header = (root / "include" / "tavel.h").read_text()
-names = sorted(set(re.findall(r"TAVEL_CALL\s+\**(\w+)\(", header)), key=lambda s: s.encode())
-assert len(names) == 75, len(names)
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from check_exports import EXPECTED_COUNT, ROOT, header_names  # noqa: E402
+
+names = header_names()
+assert len(names) == EXPECTED_COUNT, len(names)
 
 lines = ["LIBRARY tavel", "EXPORTS"]
 lines += [f"    {n} @{i}" for i, n in enumerate(names, 1)]
-(root / "exports" / "tavel.def").write_text("\n".join(lines) + "\n")
+(ROOT / "exports" / "tavel.def").write_text("\n".join(lines) + "\n")
 
 mp = ["{", "  global:"] + [f"    {n};" for n in names] + ["  local:", "    *;", "};"]
-(root / "exports" / "tavel.map").write_text("\n".join(mp) + "\n")
+(ROOT / "exports" / "tavel.map").write_text("\n".join(mp) + "\n")
