@@ -1,0 +1,225 @@
+// Point formulas of the built-in curve (a = 7, p = 2^255 + 0x431) in the
+// plain form of the field, for the scalar multiplications whose callers use
+// only the affine x of the result: Jacobian doubling with 1M + 8S and mixed
+// addition with 7M + 4S (Bernstein-Lange), free to differ from the exported
+// building blocks. Also the signed 6-bit recoding that reads the base table.
+#pragma once
+
+#include <cstdint>
+
+#include "curve.hpp"
+#include "field256.hpp"
+#include "fixed_base.hpp"
+
+namespace tavel::sign2001::plain {
+
+constexpr GostPlain kM{};
+
+TAVEL_FE_INLINE void add(Fe &r, const Fe &a, const Fe &b) noexcept { fe_add(kM, r, a, b); }
+TAVEL_FE_INLINE void sub(Fe &r, const Fe &a, const Fe &b) noexcept { fe_sub(kM, r, a, b); }
+TAVEL_FE_INLINE void mul(Fe &r, const Fe &a, const Fe &b) noexcept { fe_mul(kM, r, a, b); }
+TAVEL_FE_INLINE void sqr(Fe &r, const Fe &a) noexcept { fe_sqr(kM, r, a); }
+
+// P := 2P. A point with Z = 0 stays at infinity.
+inline void dbl(JPt &P) noexcept {
+    Fe XX, YY, YYYY, ZZ, S, M, T, t;
+    sqr(XX, P.X);
+    sqr(YY, P.Y);
+    sqr(YYYY, YY);
+    sqr(ZZ, P.Z);
+    add(t, P.X, YY);
+    sqr(S, t);
+    sub(S, S, XX);
+    sub(S, S, YYYY);
+    add(S, S, S);
+    sqr(t, ZZ);  // a * Z^4 with a = 7: 8t - t
+    Fe t8;
+    add(t8, t, t);
+    add(t8, t8, t8);
+    add(t8, t8, t8);
+    sub(t, t8, t);
+    add(M, XX, XX);
+    add(M, M, XX);
+    add(M, M, t);
+    sqr(T, M);
+    sub(T, T, S);
+    sub(T, T, S);
+    Fe Z3;
+    add(Z3, P.Y, P.Z);
+    sqr(Z3, Z3);
+    sub(Z3, Z3, YY);
+    sub(Z3, Z3, ZZ);
+    sub(t, S, T);
+    mul(t, M, t);
+    add(YYYY, YYYY, YYYY);
+    add(YYYY, YYYY, YYYY);
+    add(YYYY, YYYY, YYYY);
+    sub(P.Y, t, YYYY);
+    P.X = T;
+    P.Z = Z3;
+}
+
+// P := P + (x, y) for an affine point, P not at infinity. Returns H, which
+// is zero exactly when the x of both points agree (equal or opposite points,
+// for which the result is not the sum).
+inline Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
+    Fe Z1Z1, U2, S2, H, HH, I, J, rr, V, t;
+    sqr(Z1Z1, P.Z);
+    mul(U2, x2, Z1Z1);
+    mul(S2, y2, P.Z);
+    mul(S2, S2, Z1Z1);
+    sub(H, U2, P.X);
+    sqr(HH, H);
+    add(I, HH, HH);
+    add(I, I, I);
+    mul(J, H, I);
+    sub(rr, S2, P.Y);
+    add(rr, rr, rr);
+    mul(V, P.X, I);
+    Fe X3;
+    sqr(X3, rr);
+    sub(X3, X3, J);
+    sub(X3, X3, V);
+    sub(X3, X3, V);
+    sub(t, V, X3);
+    mul(t, rr, t);
+    Fe Y1J;
+    mul(Y1J, P.Y, J);
+    add(Y1J, Y1J, Y1J);
+    Fe Z3;
+    add(Z3, P.Z, H);
+    sqr(Z3, Z3);
+    sub(Z3, Z3, Z1Z1);
+    sub(Z3, Z3, HH);
+    sub(P.Y, t, Y1J);
+    P.X = X3;
+    P.Z = Z3;
+    return H;
+}
+
+// madd on two independent pairs in lockstep: the products of one addition
+// run while the other waits for its operands.
+inline void madd2(JPt *P, const Fe *x2, const Fe *y2, Fe *H) noexcept {
+    Fe Z1Z1[2], U2[2], S2[2], HH[2], I[2], J[2], rr[2], V[2], t[2], X3[2], Y1J[2], Z3[2];
+    for (int l = 0; l < 2; ++l) sqr(Z1Z1[l], P[l].Z);
+    for (int l = 0; l < 2; ++l) mul(U2[l], x2[l], Z1Z1[l]);
+    for (int l = 0; l < 2; ++l) mul(S2[l], y2[l], P[l].Z);
+    for (int l = 0; l < 2; ++l) sub(H[l], U2[l], P[l].X);
+    for (int l = 0; l < 2; ++l) mul(S2[l], S2[l], Z1Z1[l]);
+    for (int l = 0; l < 2; ++l) sqr(HH[l], H[l]);
+    for (int l = 0; l < 2; ++l) {
+        sub(rr[l], S2[l], P[l].Y);
+        add(rr[l], rr[l], rr[l]);
+        add(I[l], HH[l], HH[l]);
+        add(I[l], I[l], I[l]);
+        add(Z3[l], P[l].Z, H[l]);
+    }
+    for (int l = 0; l < 2; ++l) mul(J[l], H[l], I[l]);
+    for (int l = 0; l < 2; ++l) mul(V[l], P[l].X, I[l]);
+    for (int l = 0; l < 2; ++l) sqr(X3[l], rr[l]);
+    for (int l = 0; l < 2; ++l) sqr(Z3[l], Z3[l]);
+    for (int l = 0; l < 2; ++l) mul(Y1J[l], P[l].Y, J[l]);
+    for (int l = 0; l < 2; ++l) {
+        sub(X3[l], X3[l], J[l]);
+        sub(X3[l], X3[l], V[l]);
+        sub(X3[l], X3[l], V[l]);
+        sub(t[l], V[l], X3[l]);
+    }
+    for (int l = 0; l < 2; ++l) mul(t[l], rr[l], t[l]);
+    for (int l = 0; l < 2; ++l) {
+        add(Y1J[l], Y1J[l], Y1J[l]);
+        sub(Z3[l], Z3[l], Z1Z1[l]);
+        sub(Z3[l], Z3[l], HH[l]);
+        sub(P[l].Y, t[l], Y1J[l]);
+        P[l].X = X3[l];
+        P[l].Z = Z3[l];
+    }
+}
+
+// P := P + Q, both Jacobian, any points (infinity: Z = 0). Variable time.
+inline void add_full(JPt &P, const JPt &Q) noexcept {
+    if (fe_is_zero(Q.Z)) return;
+    if (fe_is_zero(P.Z)) {
+        P = Q;
+        return;
+    }
+    Fe Z1Z1, Z2Z2, U1, U2, S1, S2, H, I, J, rr, V, t;
+    sqr(Z1Z1, P.Z);
+    sqr(Z2Z2, Q.Z);
+    mul(U1, P.X, Z2Z2);
+    mul(U2, Q.X, Z1Z1);
+    mul(S1, P.Y, Q.Z);
+    mul(S1, S1, Z2Z2);
+    mul(S2, Q.Y, P.Z);
+    mul(S2, S2, Z1Z1);
+    sub(H, U2, U1);
+    sub(rr, S2, S1);
+    if (fe_is_zero(H)) {
+        if (fe_is_zero(rr)) {
+            dbl(P);
+        } else {
+            P.Z = Fe{};
+        }
+        return;
+    }
+    add(I, H, H);
+    sqr(I, I);
+    mul(J, H, I);
+    add(rr, rr, rr);
+    mul(V, U1, I);
+    Fe X3;
+    sqr(X3, rr);
+    sub(X3, X3, J);
+    sub(X3, X3, V);
+    sub(X3, X3, V);
+    sub(t, V, X3);
+    mul(t, rr, t);
+    mul(S1, S1, J);
+    add(S1, S1, S1);
+    Fe Z3;
+    add(Z3, P.Z, Q.Z);
+    sqr(Z3, Z3);
+    sub(Z3, Z3, Z1Z1);
+    sub(Z3, Z3, Z2Z2);
+    mul(Z3, Z3, H);
+    sub(P.Y, t, S1);
+    P.X = X3;
+    P.Z = Z3;
+}
+
+// P := P + (x, y), any P. Variable time.
+inline void madd_full(JPt &P, const Fe &x, const Fe &y) noexcept {
+    if (fe_is_zero(P.Z)) {
+        P.X = x;
+        P.Y = y;
+        P.Z = fe_one(kM);
+        return;
+    }
+    const JPt save = P;
+    const Fe H = madd(P, x, y);
+    if (!fe_is_zero(H)) return;
+    JPt Q{x, y, fe_one(kM)};
+    P = save;
+    add_full(P, Q);  // takes the doubling or infinity branch
+}
+
+// Signed digit i (odd, -63..63) of the regular 6-bit recoding of an odd
+// scalar k held in little-endian 32-bit words (nine, the top one for k + q):
+// bits 6i .. 6i+6 with bit 6i forced to one, minus 64; the last digit is the
+// rest, forced odd.
+inline int digit(const uint32_t *kw, int i) noexcept {
+    const int pos = 6 * i;
+    const uint64_t two = kw[pos >> 5] | (static_cast<uint64_t>(kw[(pos >> 5) + 1]) << 32);
+    const uint32_t bits = static_cast<uint32_t>(two >> (pos & 31));
+    if (i == kTableWindows - 1) return static_cast<int>((bits & 63u) | 1u);
+    return static_cast<int>((bits & 127u) | 1u) - 64;
+}
+
+// Little-endian 32-bit words of an interface number, with a zero tenth word.
+inline void to_le_words(uint32_t *le, const uint32_t *w) noexcept {
+    for (int i = 0; i < 8; ++i) le[i] = w[7 - i];
+    le[8] = 0;
+    le[9] = 0;
+}
+
+}  // namespace tavel::sign2001::plain
