@@ -31,6 +31,40 @@ bool public_key_usable(const LCuPoint *Q) noexcept {
     return fe_equal(lhs, rhs);
 }
 
+namespace {
+
+constexpr int kNafLen = 258;  // positions 0..256 of a number below 2^256, and a spare
+
+// Width-w NAF of an eight-word interface number: every digit zero or odd
+// with magnitude below 2^(w-1), at most one nonzero digit in any w
+// consecutive positions. Returns one past the highest nonzero position.
+int wnaf(int8_t *out, const uint32_t *k, int w) noexcept {
+    uint32_t le[10];
+    for (int i = 0; i < 8; ++i) le[i] = k[7 - i];
+    le[8] = le[9] = 0;
+    auto bits = [&](int pos, int n) {
+        const uint64_t two = le[pos >> 5] | (static_cast<uint64_t>(le[(pos >> 5) + 1]) << 32);
+        return static_cast<int>(static_cast<uint32_t>(two >> (pos & 31)) & ((1u << n) - 1u));
+    };
+    std::memset(out, 0, kNafLen);
+    int carry = 0, end = 0;
+    for (int pos = 0; pos <= 256;) {
+        if (bits(pos, 1) == carry) {  // this position of k + carry is even
+            ++pos;
+            continue;
+        }
+        int v = bits(pos, w) + carry;
+        carry = (v >> (w - 1)) & 1;
+        v -= carry << w;
+        out[pos] = static_cast<int8_t>(v);
+        end = pos + 1;
+        pos += w;
+    }
+    return end;
+}
+
+}  // namespace
+
 bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Qp,
                        const uint32_t *r) noexcept {
     // Odd multiples Q, 3Q, ..., 15Q.
@@ -42,79 +76,34 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
         tab[i] = tab[i - 1];
         add_full(tab[i], twice);
     }
-    // Width-5 NAF of z2.
-    int8_t naf[258];
-    int top = -1;
-    {
-        uint32_t k[9];
-        for (int i = 0; i < 8; ++i) k[i] = z2[7 - i];
-        k[8] = 0;
-        int pos = 0;
-        auto nonzero = [&] {
-            uint32_t a = 0;
-            for (uint32_t w : k) a |= w;
-            return a != 0;
-        };
-        while (nonzero()) {
-            int d = 0;
-            if ((k[0] & 1u) != 0) {
-                d = static_cast<int>(k[0] & 31u);
-                if (d > 16) d -= 32;
-                // k -= d
-                if (d > 0) {
-                    uint64_t br = static_cast<uint32_t>(d);
-                    for (int i = 0; i < 9 && br != 0; ++i) {
-                        const uint64_t v = static_cast<uint64_t>(k[i]) - br;
-                        k[i] = static_cast<uint32_t>(v);
-                        br = (v >> 63) & 1u;
-                    }
-                } else {
-                    uint64_t c = static_cast<uint32_t>(-d);
-                    for (int i = 0; i < 9 && c != 0; ++i) {
-                        const uint64_t v = static_cast<uint64_t>(k[i]) + c;
-                        k[i] = static_cast<uint32_t>(v);
-                        c = v >> 32;
-                    }
-                }
-            }
-            naf[pos] = static_cast<int8_t>(d);
-            if (d != 0) top = pos;
-            ++pos;
-            for (int i = 0; i < 8; ++i) k[i] = (k[i] >> 1) | (k[i + 1] << 31);
-            k[8] >>= 1;
-        }
-    }
+    // One doubling chain: width-5 digits of z2 over Q's multiples, width-7
+    // digits of z1 over the first row of the table of P (1P, 3P, ..., 63P).
+    int8_t n1[kNafLen], n2[kNafLen];
+    const int e1 = wnaf(n1, z1, 7);
+    const int e2 = wnaf(n2, z2, 5);
     JPt acc{};
-    for (int i = top; i >= 0; --i) {
-        if (i != top) dbl(acc);
-        const int d = naf[i];
-        if (d > 0) {
-            add_full(acc, tab[d >> 1]);
-        } else if (d < 0) {
-            JPt n = tab[(-d) >> 1];
+    Fe W{};
+    bool started = false;
+    for (int i = (e1 > e2 ? e1 : e2) - 1; i >= 0; --i) {
+        const int d1 = n1[i], d2 = n2[i];
+        if (started) dbl_w(acc, W, (d1 | d2) == 0);
+        if (d2 > 0) {
+            add_full(acc, tab[d2 >> 1]);
+        } else if (d2 < 0) {
+            JPt n = tab[(-d2) >> 1];
             fe_neg(kM, n.Y, n.Y);
             add_full(acc, n);
         }
-    }
-    // z1*P from the table: z1 made odd by adding q.
-    uint32_t kw[10];
-    to_le_words(kw, z1);
-    if ((kw[0] & 1u) == 0) {
-        uint64_t c = 0;
-        const uint32_t *q = LR34_10_2001_default_parms.q;
-        for (int i = 0; i < 8; ++i) {
-            c += static_cast<uint64_t>(kw[i]) + q[7 - i];
-            kw[i] = static_cast<uint32_t>(c);
-            c >>= 32;
+        if (d1 != 0) {
+            const AffinePt &e = kBaseTable[0][(d1 < 0 ? -d1 : d1) >> 1];
+            Fe y = e.y;
+            if (d1 < 0) fe_neg(kM, y, y);
+            madd_full(acc, e.x, y);
         }
-        kw[8] = static_cast<uint32_t>(c);
-    }
-    for (int i = 0; i < kTableWindows; ++i) {
-        const int d = digit(kw, i);
-        const AffinePt &e = kBaseTable[i][((d < 0 ? -d : d) - 1) >> 1];
-        Fe y = e.y;
-        if (d < 0) fe_neg(kM, y, y);
-        madd_full(acc, e.x, y);
+        if ((d1 | d2) != 0) {
+            started = true;
+            if (i > 0) W = w_of(acc.Z);
+        }
     }
     // x == r with x below p < q: X == r * Z^2.
     if (fe_is_zero(acc.Z)) return false;

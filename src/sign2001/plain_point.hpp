@@ -59,6 +59,50 @@ inline void dbl(JPt &P) noexcept {
     P.Z = Z3;
 }
 
+// P := 2P with W = 7 * Z^4 carried along (4M + 4S). W is brought up to
+// date only when keep_w is set (the next step is again a doubling); after
+// an addition the caller recomputes it from Z (w_of). Infinity stays.
+inline void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
+    Fe XX, YY, Y8, S, M, T, Z3, t;
+    sqr(XX, P.X);
+    sqr(YY, P.Y);
+    mul(S, P.X, YY);
+    mul(Z3, P.Y, P.Z);
+    sqr(Y8, YY);
+    add(M, XX, XX);
+    add(M, M, XX);
+    add(M, M, W);
+    add(S, S, S);
+    add(S, S, S);
+    sqr(T, M);
+    sub(T, T, S);
+    sub(T, T, S);
+    add(Y8, Y8, Y8);
+    add(Y8, Y8, Y8);
+    add(Y8, Y8, Y8);
+    sub(t, S, T);
+    mul(t, M, t);
+    add(P.Z, Z3, Z3);
+    sub(P.Y, t, Y8);
+    P.X = T;
+    if (keep_w) {
+        mul(W, Y8, W);
+        add(W, W, W);
+    }
+}
+
+// 7 * Z^4 for dbl_w.
+inline Fe w_of(const Fe &Z) noexcept {
+    Fe t, t8;
+    sqr(t, Z);
+    sqr(t, t);
+    add(t8, t, t);
+    add(t8, t8, t8);
+    add(t8, t8, t8);
+    sub(t, t8, t);
+    return t;
+}
+
 // P := P + (x, y) for an affine point, P not at infinity. Returns H, which
 // is zero exactly when the x of both points agree (equal or opposite points,
 // for which the result is not the sum).
