@@ -890,6 +890,139 @@ inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
     fe_add(m, r, a, a);
 }
 
+#if defined(TAVEL_FE64)
+namespace detail {
+// v mod p (p = 2^255 + 0x431) for any v below 2^260 held as (t0..t3, t4):
+// with q = v >> 255, v = q*2^255 + L = L - q*0x431 (mod p). That difference
+// is below 2^255 < p, or negative, and then plus p it is in [0, p). Both
+// F = L - q*0x431 and F + p = (L + 2^255) - (q - 1)*0x431 are formed, the
+// borrow of F picks one: exact for every v, no rare path.
+TAVEL_FE_INLINE void gost_fold_small(Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3,
+                                     uint64_t t4) noexcept {
+    const uint64_t q = (t4 << 1) | (t3 >> 63);
+    const uint64_t l3 = t3 & ~(uint64_t{1} << 63);
+    const uint64_t qc = q * 0x431u;
+    uint64_t f0, f1, f2, f3, g0, g1, g2, g3;
+    u8c b = sbb64(0, t0, qc, f0);
+    b = sbb64(b, t1, 0, f1);
+    b = sbb64(b, t2, 0, f2);
+    b = sbb64(b, l3, 0, f3);
+    u8c b2 = sbb64(0, t0, qc - 0x431u, g0);
+    b2 = sbb64(b2, t1, 0, g1);
+    b2 = sbb64(b2, t2, 0, g2);
+    sbb64(b2, l3 | (uint64_t{1} << 63), 0, g3);
+    const uint64_t use = opaque(uint64_t{0} - b);
+    r.v[0] = (g0 & use) | (f0 & ~use);
+    r.v[1] = (g1 & use) | (f1 & ~use);
+    r.v[2] = (g2 & use) | (f2 & ~use);
+    r.v[3] = (g3 & use) | (f3 & ~use);
+}
+
+// a * 2^s as five limbs (s = 1..3).
+template <int S>
+TAVEL_FE_INLINE void shl_small(const Fe &a, uint64_t &t0, uint64_t &t1, uint64_t &t2, uint64_t &t3,
+                               uint64_t &t4) noexcept {
+    t4 = a.v[3] >> (64 - S);
+    t3 = (a.v[3] << S) | (a.v[2] >> (64 - S));
+    t2 = (a.v[2] << S) | (a.v[1] >> (64 - S));
+    t1 = (a.v[1] << S) | (a.v[0] >> (64 - S));
+    t0 = a.v[0] << S;
+}
+
+// r = k*a mod p of the built-in field for any 256-bit a, k = 2, 3, 4, 7, 8.
+template <int K>
+TAVEL_FE_INLINE void gost_mul_small(Fe &r, const Fe &a) noexcept {
+    uint64_t t0, t1, t2, t3, t4;
+    if constexpr (K == 2 || K == 4 || K == 8) {
+        shl_small<K == 2 ? 1 : K == 4 ? 2 : 3>(a, t0, t1, t2, t3, t4);
+    } else if constexpr (K == 3) {
+        shl_small<1>(a, t0, t1, t2, t3, t4);
+        u8c c = adc64(0, t0, a.v[0], t0);
+        c = adc64(c, t1, a.v[1], t1);
+        c = adc64(c, t2, a.v[2], t2);
+        c = adc64(c, t3, a.v[3], t3);
+        t4 += c;
+    } else {
+        static_assert(K == 7, "k = 2, 3, 4, 7 or 8");
+        shl_small<3>(a, t0, t1, t2, t3, t4);
+        u8c b = sbb64(0, t0, a.v[0], t0);
+        b = sbb64(b, t1, a.v[1], t1);
+        b = sbb64(b, t2, a.v[2], t2);
+        b = sbb64(b, t3, a.v[3], t3);
+        t4 -= b;
+    }
+    gost_fold_small(r, t0, t1, t2, t3, t4);
+}
+}  // namespace detail
+#endif
+
+// Small multiples with the results of the chained additions they replace,
+// for any operands: fe_x2 = a + a, fe_x3 = (a + a) + a, fe_x4 = twice fe_x2,
+// fe_x8 = three doublings, each step fe_add, so each is k*a mod m fully
+// reduced; fe_x7 = fe_sub(fe_x8(a), a), which is 7a mod m as well (the
+// first operand is below m, so the difference comes out in [0, m)).
+template <class M>
+TAVEL_FE_INLINE void fe_x2(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small<2>(r, a);
+        return;
+    }
+#endif
+    fe_add(m, r, a, a);
+}
+template <class M>
+TAVEL_FE_INLINE void fe_x3(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small<3>(r, a);
+        return;
+    }
+#endif
+    Fe t;
+    fe_add(m, t, a, a);
+    fe_add(m, r, t, a);
+}
+template <class M>
+TAVEL_FE_INLINE void fe_x4(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small<4>(r, a);
+        return;
+    }
+#endif
+    Fe t;
+    fe_add(m, t, a, a);
+    fe_add(m, r, t, t);
+}
+template <class M>
+TAVEL_FE_INLINE void fe_x8(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small<8>(r, a);
+        return;
+    }
+#endif
+    Fe t;
+    fe_add(m, t, a, a);
+    fe_add(m, t, t, t);
+    fe_add(m, r, t, t);
+}
+template <class M>
+TAVEL_FE_INLINE void fe_x7(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small<7>(r, a);
+        return;
+    }
+#endif
+    Fe t;
+    fe_add(m, t, a, a);
+    fe_add(m, t, t, t);
+    fe_add(m, t, t, t);
+    fe_sub(m, r, t, a);
+}
+
 // a/2 mod m for a value below m: a, or a + m, shifted right.
 template <class M>
 TAVEL_FE_INLINE void fe_half(const M &m, Fe &r, const Fe &a) noexcept {

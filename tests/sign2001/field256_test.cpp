@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "bignum/bignum.hpp"
 #include "sign2001/field256.hpp"
@@ -24,6 +25,64 @@ void random_words(std::mt19937_64 &g, uint32_t *w, int kind) {
     for (int i = 0; i < 8; ++i) w[i] = static_cast<uint32_t>(g());
     if (kind == 1) std::memset(w, 0, 12);      // small
     if (kind == 2) std::memset(w, 0xff, 16);   // at or above most moduli
+}
+
+// a - b: no reduction when a >= b, else the least multiple of m added.
+void ref_sub(const uint32_t *a, const uint32_t *b, const uint32_t *mw, uint32_t *out) {
+    uint32_t diff[9] = {}, a9[9] = {}, b9[9] = {}, m9[9] = {};
+    std::memcpy(a9 + 1, a, 32);
+    std::memcpy(b9 + 1, b, 32);
+    std::memcpy(m9 + 1, mw, 32);
+    std::memcpy(diff, a9, sizeof diff);
+    if (bn::LCmp(9, a9, b9) < 0) {
+        // k = ceil((b - a) / m): diff = m - ((b - a) mod m), or 0
+        uint32_t ba[9], q9[9], r9[9];
+        std::memcpy(ba, b9, sizeof ba);
+        bn::LSub(9, ba, a9);
+        bn::LDivMod(9, ba, m9, q9, r9);
+        const uint32_t zero[9] = {};
+        std::memset(diff, 0, sizeof diff);
+        if (bn::LCmp(9, r9, zero) != 0) {
+            std::memcpy(diff, m9, sizeof diff);
+            bn::LSub(9, diff, r9);
+        }
+    } else {
+        bn::LSub(9, diff, b9);
+    }
+    std::memcpy(out, diff + 1, 32);
+}
+
+// fe_x2, fe_x3, fe_x4, fe_x7, fe_x8 against the chained additions (and the
+// one subtraction of 7a = 8a - a) of the multi-precision layer.
+template <class M>
+void check_small_multiples(const M &m, const uint32_t *mw, const uint32_t *a) {
+    uint32_t x2[8], x3[8], x4[8], x8[8], x7[8], got[8];
+    std::memcpy(x2, a, 32);
+    bn::LModAdd(8, x2, a, mw);
+    std::memcpy(x3, x2, 32);
+    bn::LModAdd(8, x3, a, mw);
+    std::memcpy(x4, x2, 32);
+    bn::LModAdd(8, x4, x2, mw);
+    std::memcpy(x8, x4, 32);
+    bn::LModAdd(8, x8, x4, mw);
+    ref_sub(x8, a, mw, x7);
+    const Fe fa = fe_load(a);
+    Fe r;
+    const struct {
+        void (*f)(const M &, Fe &, const Fe &);
+        const uint32_t *want;
+        const char *name;
+    } cases[] = {{fe_x2<M>, x2, "x2"}, {fe_x3<M>, x3, "x3"}, {fe_x4<M>, x4, "x4"},
+                 {fe_x7<M>, x7, "x7"}, {fe_x8<M>, x8, "x8"}};
+    for (const auto &c : cases) {
+        c.f(m, r, fa);
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(c.want, got, 32)) << c.name;
+        r = fa;
+        c.f(m, r, r);  // in place
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(c.want, got, 32)) << c.name << " in place";
+    }
 }
 
 // Runs the comparisons for one modulus kind.
@@ -61,30 +120,15 @@ void compare(const M &m, const uint32_t *mw, std::mt19937_64 &g, bool reduced_on
         fe_store(got, fr);
         ASSERT_EQ(0, std::memcmp(want, got, 32)) << "add " << i;
 
-        // a - b: no reduction when a >= b, else the least multiple of m added.
-        uint32_t diff[9] = {}, a9[9] = {}, b9[9] = {}, m9[9] = {};
-        std::memcpy(a9 + 1, a, 32);
-        std::memcpy(b9 + 1, b, 32);
-        std::memcpy(m9 + 1, mw, 32);
-        std::memcpy(diff, a9, sizeof diff);
-        if (bn::LCmp(9, a9, b9) < 0) {
-            // k = ceil((b - a) / m): diff = m - ((b - a) mod m), or 0
-            uint32_t ba[9], q9[9], r9[9];
-            std::memcpy(ba, b9, sizeof ba);
-            bn::LSub(9, ba, a9);
-            bn::LDivMod(9, ba, m9, q9, r9);
-            const uint32_t zero[9] = {};
-            std::memset(diff, 0, sizeof diff);
-            if (bn::LCmp(9, r9, zero) != 0) {
-                std::memcpy(diff, m9, sizeof diff);
-                bn::LSub(9, diff, r9);
-            }
-        } else {
-            bn::LSub(9, diff, b9);
-        }
+        uint32_t diff[8];
+        ref_sub(a, b, mw, diff);
         fe_sub(m, fr, fa, fb);
         fe_store(got, fr);
-        ASSERT_EQ(0, std::memcmp(diff + 1, got, 32)) << "sub " << i;
+        ASSERT_EQ(0, std::memcmp(diff, got, 32)) << "sub " << i;
+
+        SCOPED_TRACE(i);
+        check_small_multiples(m, mw, a);
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
@@ -105,6 +149,61 @@ TEST(Field256, SameWordsAsTheMultiPrecisionRoutines) {
         if (std::string(mo.name) == "q") std::memcpy(mo.w, d.q, sizeof mo.w);
         mo.w[8] = bn::LMontConst(mo.w[7]);
         compare(ModRt(mo.w), mo.w, g, false);
+    }
+}
+
+// The edges of the built-in field (0, 1, p - 1, p, p + 1, 2^255 - 1, 2^255,
+// 2^256 - 1, values whose multiples land just below or above p or 2^256) on
+// both forms of the field.
+TEST(Field256, SmallMultiplesAtTheEdges) {
+    const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
+    std::vector<std::array<uint32_t, 8>> edges;
+    auto with_low = [&](uint32_t top, uint32_t low) {
+        std::array<uint32_t, 8> w{};
+        w[0] = top;
+        w[7] = low;
+        edges.push_back(w);
+    };
+    for (uint32_t low : {0u, 1u, 2u, 0x430u, 0x431u, 0x432u, 0x862u, 0x1000u})
+        for (uint32_t top : {0u, 0x80000000u}) with_low(top, low);
+    std::array<uint32_t, 8> ones;
+    ones.fill(0xffffffffu);
+    edges.push_back(ones);  // 2^256 - 1
+    ones[0] = 0x7fffffffu;
+    edges.push_back(ones);  // 2^255 - 1
+    // ceil(j*p/k) and one less for k = 2..8: multiples just above or below j*p
+    for (uint32_t k = 2; k <= 8; ++k)
+        for (uint32_t j = 1; j < k; ++j) {
+            uint32_t jp[9] = {}, k9[9] = {}, q9[9], r9[9];
+            jp[8] = 0;
+            // j*p as nine words
+            uint64_t c = 0;
+            for (int i = 7; i >= 0; --i) {
+                const uint64_t v = static_cast<uint64_t>(d.p[i]) * j + c;
+                jp[i + 1] = static_cast<uint32_t>(v);
+                c = v >> 32;
+            }
+            jp[0] = static_cast<uint32_t>(c);
+            k9[8] = k;
+            bn::LDivMod(9, jp, k9, q9, r9);
+            std::array<uint32_t, 8> w;
+            std::memcpy(w.data(), q9 + 1, 32);
+            edges.push_back(w);
+            const uint32_t one[8] = {0, 0, 0, 0, 0, 0, 0, 1};
+            bn::LAdd(8, w.data(), one);
+            edges.push_back(w);
+        }
+    std::mt19937_64 g(78);
+    for (int i = 0; i < 2000; ++i) {
+        std::array<uint32_t, 8> w;
+        random_words(g, w.data(), i % 3);
+        if (i % 4 == 3) w[0] |= 0x80000000u;
+        edges.push_back(w);
+    }
+    for (const auto &w : edges) {
+        check_small_multiples(ModGost{}, d.p, w.data());
+        check_small_multiples(GostPlain{}, d.p, w.data());
+        if (::testing::Test::HasFatalFailure()) return;
     }
 }
 
