@@ -1,9 +1,20 @@
 // Inversion modulo the group order q of the built-in curve, for public
 // values (verification).
 #include "fixed_base.hpp"
+#include "inverse.hpp"
 #include "sign2001.hpp"
 
 namespace tavel::sign2001 {
+
+#if defined(TAVEL_FE64)
+
+// Division steps in variable time (see inverse.cpp).
+void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept {
+    static const detail::Mod62 q = detail::mod62_of(LR34_10_2001_default_parms.q);
+    fe_store(v, detail::inv_vartime(fe_load(e), q));
+}
+
+#else
 
 void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept {
     // Binary extended Euclid on public values (variable time): u = x1*e and
@@ -67,5 +78,7 @@ void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept {
     }
     fe_store(v, is_one(u) ? x1 : x2);
 }
+
+#endif
 
 }  // namespace tavel::sign2001

@@ -1,0 +1,37 @@
+// Inversion in the field of the built-in curve (p = 2^255 + 0x431) and
+// modulo a 256-bit odd modulus, by batches of Bernstein-Yang division steps.
+//
+// Every routine gives the unique inverse, fully reduced, and 0 for 0 (as the
+// Fermat power x^(m-2) does). The constant-time forms run a fixed number of
+// steps that covers the proven bound for 256-bit inputs; the variable-time
+// forms stop as soon as the gcd is found (public values only).
+#pragma once
+
+#include <cstdint>
+
+#include "field256.hpp"
+
+namespace tavel::sign2001 {
+
+// z^-1 mod p in the plain form, constant time; any 256-bit z.
+Fe fe_inv(const GostPlain &m, const Fe &z) noexcept;
+// The same in the Montgomery form: (zR)^-1 * R^2 = z^-1 * R; constant time.
+Fe fe_inv(const ModGost &m, const Fe &z) noexcept;
+// z^-1 mod p in the plain form for a public z (variable time); any 256-bit z.
+Fe fe_inv_vartime(const Fe &z) noexcept;
+
+namespace detail {
+// A 256-bit odd modulus for the division steps: its value in five limbs of
+// 62 bits (the top one signed) and its inverse modulo 2^62.
+struct Mod62 {
+    int64_t l[5];
+    uint64_t inv62;
+};
+// The modulus of eight interface words (word 0 most significant).
+Mod62 mod62_of(const uint32_t *m_words) noexcept;
+// x^-1 mod m for a public x below 2m and m above 2^255 (variable time); 0
+// for x = 0 mod m. Defined where the host has 128-bit products.
+Fe inv_vartime(const Fe &x, const Mod62 &m) noexcept;
+}  // namespace detail
+
+}  // namespace tavel::sign2001
