@@ -892,22 +892,51 @@ inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
 
 #if defined(TAVEL_FE64)
 namespace detail {
-// v mod p (p = 2^255 + 0x431) for any v below 2^260 held as (t0..t3, t4):
-// with q = v >> 255, v = q*2^255 + L = L - q*0x431 (mod p). That difference
+// v mod p (p = 2^255 + 0x431) for any v below 2^260 held as t0..t3 and
+// q = v >> 255 (bit 255 of t3 is ignored): v = q*2^255 + L = L - q*0x431 (mod p). That difference
 // is below 2^255 < p, or negative, and then plus p it is in [0, p). Both
 // F = L - q*0x431 and F + p = (L + 2^255) - (q - 1)*0x431 are formed, the
 // borrow of F picks one: exact for every v, no rare path.
+template <bool kAsm = true>
 TAVEL_FE_INLINE void gost_fold_small(Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3,
-                                     uint64_t t4) noexcept {
-    const uint64_t q = (t4 << 1) | (t3 >> 63);
+                                     uint64_t q) noexcept {
     const uint64_t l3 = t3 & ~(uint64_t{1} << 63);
     const uint64_t qc = q * 0x431u;
+    const uint64_t qg = qc - 0x431u;
+#if defined(TAVEL_FE_ASM)
+    if constexpr (kAsm) {
+        uint64_t f0 = t0, f1 = t1, f2 = t2, f3 = l3;
+        uint64_t g0 = t0, g1 = t1, g2 = t2, g3 = l3 | (uint64_t{1} << 63);
+        __asm__(
+            "subq %[qg], %[g0]\n\t"
+            "sbbq $0, %[g1]\n\t"
+            "sbbq $0, %[g2]\n\t"
+            "sbbq $0, %[g3]\n\t"
+            "subq %[qc], %[f0]\n\t"
+            "sbbq $0, %[f1]\n\t"
+            "sbbq $0, %[f2]\n\t"
+            "sbbq $0, %[f3]\n\t"
+            "cmovcq %[g0], %[f0]\n\t"
+            "cmovcq %[g1], %[f1]\n\t"
+            "cmovcq %[g2], %[f2]\n\t"
+            "cmovcq %[g3], %[f3]\n\t"
+            : [f0] "+&r"(f0), [f1] "+&r"(f1), [f2] "+&r"(f2), [f3] "+&r"(f3), [g0] "+&r"(g0),
+              [g1] "+&r"(g1), [g2] "+&r"(g2), [g3] "+&r"(g3)
+            : [qc] "r"(qc), [qg] "r"(qg)
+            : "cc");
+        r.v[0] = f0;
+        r.v[1] = f1;
+        r.v[2] = f2;
+        r.v[3] = f3;
+        return;
+    }
+#endif
     uint64_t f0, f1, f2, f3, g0, g1, g2, g3;
     u8c b = sbb64(0, t0, qc, f0);
     b = sbb64(b, t1, 0, f1);
     b = sbb64(b, t2, 0, f2);
     b = sbb64(b, l3, 0, f3);
-    u8c b2 = sbb64(0, t0, qc - 0x431u, g0);
+    u8c b2 = sbb64(0, t0, qg, g0);
     b2 = sbb64(b2, t1, 0, g1);
     b2 = sbb64(b2, t2, 0, g2);
     sbb64(b2, l3 | (uint64_t{1} << 63), 0, g3);
@@ -930,28 +959,60 @@ TAVEL_FE_INLINE void shl_small(const Fe &a, uint64_t &t0, uint64_t &t1, uint64_t
 }
 
 // r = k*a mod p of the built-in field for any 256-bit a, k = 2, 3, 4, 7, 8.
-template <int K>
+// kAsm false: the portable carry chains (also taken where there is no assembly).
+template <int K, bool kAsm = true>
 TAVEL_FE_INLINE void gost_mul_small(Fe &r, const Fe &a) noexcept {
     uint64_t t0, t1, t2, t3, t4;
     if constexpr (K == 2 || K == 4 || K == 8) {
         shl_small<K == 2 ? 1 : K == 4 ? 2 : 3>(a, t0, t1, t2, t3, t4);
     } else if constexpr (K == 3) {
         shl_small<1>(a, t0, t1, t2, t3, t4);
-        u8c c = adc64(0, t0, a.v[0], t0);
-        c = adc64(c, t1, a.v[1], t1);
-        c = adc64(c, t2, a.v[2], t2);
-        c = adc64(c, t3, a.v[3], t3);
-        t4 += c;
+#if defined(TAVEL_FE_ASM)
+        if constexpr (kAsm) {
+            __asm__("addq %[a0], %[t0]\n\t"
+                    "adcq %[a1], %[t1]\n\t"
+                    "adcq %[a2], %[t2]\n\t"
+                    "adcq %[a3], %[t3]\n\t"
+                    "adcq $0, %[t4]\n\t"
+                    : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4)
+                    : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+                    : "cc");
+        } else
+#endif
+        {
+            u8c c = adc64(0, t0, a.v[0], t0);
+            c = adc64(c, t1, a.v[1], t1);
+            c = adc64(c, t2, a.v[2], t2);
+            c = adc64(c, t3, a.v[3], t3);
+            t4 += c;
+        }
     } else {
         static_assert(K == 7, "k = 2, 3, 4, 7 or 8");
         shl_small<3>(a, t0, t1, t2, t3, t4);
-        u8c b = sbb64(0, t0, a.v[0], t0);
-        b = sbb64(b, t1, a.v[1], t1);
-        b = sbb64(b, t2, a.v[2], t2);
-        b = sbb64(b, t3, a.v[3], t3);
-        t4 -= b;
+#if defined(TAVEL_FE_ASM)
+        if constexpr (kAsm) {
+            __asm__("subq %[a0], %[t0]\n\t"
+                    "sbbq %[a1], %[t1]\n\t"
+                    "sbbq %[a2], %[t2]\n\t"
+                    "sbbq %[a3], %[t3]\n\t"
+                    "sbbq $0, %[t4]\n\t"
+                    : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4)
+                    : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+                    : "cc");
+        } else
+#endif
+        {
+            u8c b = sbb64(0, t0, a.v[0], t0);
+            b = sbb64(b, t1, a.v[1], t1);
+            b = sbb64(b, t2, a.v[2], t2);
+            b = sbb64(b, t3, a.v[3], t3);
+            t4 -= b;
+        }
     }
-    gost_fold_small(r, t0, t1, t2, t3, t4);
+    // q = v >> 255; for a power of two it comes straight from a
+    const uint64_t q = (K == 2 || K == 4 || K == 8) ? a.v[3] >> (K == 2 ? 62 : K == 4 ? 61 : 60)
+                                                    : (t4 << 1) | (t3 >> 63);
+    gost_fold_small<kAsm>(r, t0, t1, t2, t3, q);
 }
 }  // namespace detail
 #endif

@@ -204,6 +204,26 @@ TEST(Field256, SmallMultiplesAtTheEdges) {
         check_small_multiples(ModGost{}, d.p, w.data());
         check_small_multiples(GostPlain{}, d.p, w.data());
         if (::testing::Test::HasFatalFailure()) return;
+#if defined(TAVEL_FE64)
+        // the portable carry chains of the same fold
+        Fe want, got;
+        const Fe a = fe_load(w.data());
+        fe_x2(GostPlain{}, want, a);
+        detail::gost_mul_small<2, false>(got, a);
+        ASSERT_TRUE(fe_equal(want, got)) << "portable x2";
+        fe_x3(GostPlain{}, want, a);
+        detail::gost_mul_small<3, false>(got, a);
+        ASSERT_TRUE(fe_equal(want, got)) << "portable x3";
+        fe_x4(GostPlain{}, want, a);
+        detail::gost_mul_small<4, false>(got, a);
+        ASSERT_TRUE(fe_equal(want, got)) << "portable x4";
+        fe_x7(GostPlain{}, want, a);
+        detail::gost_mul_small<7, false>(got, a);
+        ASSERT_TRUE(fe_equal(want, got)) << "portable x7";
+        fe_x8(GostPlain{}, want, a);
+        detail::gost_mul_small<8, false>(got, a);
+        ASSERT_TRUE(fe_equal(want, got)) << "portable x8";
+#endif
     }
 }
 
