@@ -9,6 +9,7 @@
 #endif
 
 #include "curve.hpp"
+#include "inverse.hpp"
 #include "plain_point.hpp"
 #include "../frame/frame.hpp"
 #include "sign2001.hpp"
@@ -151,8 +152,7 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     }
     add_full(acc[0], acc[1]);  // exact for equal, opposite and any other points
     // x = X / Z^2
-    static constexpr uint32_t e[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x0000042fu};
-    Fe zi = fe_pow(kM, acc[0].Z, e);
+    Fe zi = fe_inv(kM, acc[0].Z);
     Fe t;
     sqr(t, zi);
     mul(t, acc[0].X, t);

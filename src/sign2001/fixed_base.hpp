@@ -21,6 +21,10 @@ constexpr int kTableEntries = 1 << (kTableWindow - 1);
 // (2j+1) * 2^(6i) * P, generated from the curve values.
 extern const AffinePt kBaseTable[kTableWindows][kTableEntries];
 
+// (2j+1) * P: the digits of width kOddWidth in verification.
+constexpr int kOddWidth = 8;
+extern const AffinePt kBaseOdd[1 << (kOddWidth - 2)];
+
 // x (plain, eight interface words) of k*P for the built-in base point, k in
 // [1, q-1] as eight interface words. Constant time in k. Returns false in the
 // (never observed) case that an addition met equal or opposite points; the

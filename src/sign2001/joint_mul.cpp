@@ -76,10 +76,10 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
         tab[i] = tab[i - 1];
         add_full(tab[i], twice);
     }
-    // One doubling chain: width-5 digits of z2 over Q's multiples, width-7
-    // digits of z1 over the first row of the table of P (1P, 3P, ..., 63P).
+    // One doubling chain: width-5 digits of z2 over Q's multiples, width-8
+    // digits of z1 over the odd multiples of P (1P, 3P, ..., 127P).
     int8_t n1[kNafLen], n2[kNafLen];
-    const int e1 = wnaf(n1, z1, 7);
+    const int e1 = wnaf(n1, z1, kOddWidth);
     const int e2 = wnaf(n2, z2, 5);
     JPt acc{};
     Fe W{};
@@ -95,7 +95,7 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
             add_full(acc, n);
         }
         if (d1 != 0) {
-            const AffinePt &e = kBaseTable[0][(d1 < 0 ? -d1 : d1) >> 1];
+            const AffinePt &e = kBaseOdd[(d1 < 0 ? -d1 : d1) >> 1];
             Fe y = e.y;
             if (d1 < 0) fe_neg(kM, y, y);
             madd_full(acc, e.x, y);

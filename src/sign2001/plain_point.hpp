@@ -59,124 +59,96 @@ inline void dbl(JPt &P) noexcept {
     P.Z = Z3;
 }
 
-// P := 2P with W = 7 * Z^4 carried along (4M + 4S). W is brought up to
-// date only when keep_w is set (the next step is again a doubling); after
-// an addition the caller recomputes it from Z (w_of). Infinity stays.
+// P := 2P with W = 7 * Z^4 carried along (4M + 4S). The result is the
+// usual doubling scaled by 1/2 (X/4, Y/8, Z/2: the same affine point),
+// which drops the small multiples: with A = X Y^2 and N = (3 X^2 + W) / 2,
+// X3 = N^2 - 2A, Y3 = N (A - X3) - Y^4, Z3 = Y Z, W3 = Y^4 W. W is brought
+// up to date only when keep_w is set (the next step is again a doubling);
+// after an addition the caller recomputes it from Z (w_of). Infinity stays.
 inline void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
-    Fe XX, YY, Y8, S, M, T, Z3, t;
+    Fe XX, YY, Y4, A, N, T, t;
     sqr(XX, P.X);
     sqr(YY, P.Y);
-    mul(S, P.X, YY);
-    mul(Z3, P.Y, P.Z);
-    sqr(Y8, YY);
-    add(M, XX, XX);
-    add(M, M, XX);
-    add(M, M, W);
-    add(S, S, S);
-    add(S, S, S);
-    sqr(T, M);
-    sub(T, T, S);
-    sub(T, T, S);
-    add(Y8, Y8, Y8);
-    add(Y8, Y8, Y8);
-    add(Y8, Y8, Y8);
-    sub(t, S, T);
-    mul(t, M, t);
-    add(P.Z, Z3, Z3);
-    sub(P.Y, t, Y8);
+    mul(A, P.X, YY);
+    mul(P.Z, P.Y, P.Z);
+    sqr(Y4, YY);
+    fe_x3(kM, N, XX);
+    add(N, N, W);
+    fe_half(kM, N, N);
+    sqr(T, N);
+    sub(T, T, A);
+    sub(T, T, A);
+    sub(t, A, T);
+    mul(t, N, t);
+    sub(P.Y, t, Y4);
     P.X = T;
-    if (keep_w) {
-        mul(W, Y8, W);
-        add(W, W, W);
-    }
+    if (keep_w) mul(W, Y4, W);
 }
 
 // 7 * Z^4 for dbl_w.
 inline Fe w_of(const Fe &Z) noexcept {
-    Fe t, t8;
+    Fe t;
     sqr(t, Z);
     sqr(t, t);
-    add(t8, t, t);
-    add(t8, t8, t8);
-    add(t8, t8, t8);
-    sub(t, t8, t);
+    fe_x7(kM, t, t);
     return t;
 }
 
-// P := P + (x, y) for an affine point, P not at infinity. Returns H, which
-// is zero exactly when the x of both points agree (equal or opposite points,
-// for which the result is not the sum).
-inline Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
-    Fe Z1Z1, U2, S2, H, HH, I, J, rr, V, t;
-    sqr(Z1Z1, P.Z);
-    mul(U2, x2, Z1Z1);
-    mul(S2, y2, P.Z);
-    mul(S2, S2, Z1Z1);
+// P := P + (x, y) for an affine point, P not at infinity (8M + 3S, few
+// additions): H = x Z^2 - X, R = y Z^3 - Y, X3 = R^2 - H^3 - 2 X H^2,
+// Y3 = R (X H^2 - X3) - Y H^3, Z3 = Z H. Returns H, which is zero exactly
+// when the x of both points agree (equal or opposite points, for which the
+// result is not the sum).
+TAVEL_FE_INLINE Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
+    Fe ZZ, ZZZ, U2, S2, H, R, HH, HHH, V, X3, t;
+    sqr(ZZ, P.Z);
+    mul(U2, x2, ZZ);
+    mul(ZZZ, ZZ, P.Z);
     sub(H, U2, P.X);
+    mul(S2, y2, ZZZ);
     sqr(HH, H);
-    add(I, HH, HH);
-    add(I, I, I);
-    mul(J, H, I);
-    sub(rr, S2, P.Y);
-    add(rr, rr, rr);
-    mul(V, P.X, I);
-    Fe X3;
-    sqr(X3, rr);
-    sub(X3, X3, J);
+    mul(P.Z, P.Z, H);
+    sub(R, S2, P.Y);
+    mul(HHH, HH, H);
+    mul(V, HH, P.X);
+    sqr(X3, R);
+    sub(X3, X3, HHH);
     sub(X3, X3, V);
     sub(X3, X3, V);
     sub(t, V, X3);
-    mul(t, rr, t);
-    Fe Y1J;
-    mul(Y1J, P.Y, J);
-    add(Y1J, Y1J, Y1J);
-    Fe Z3;
-    add(Z3, P.Z, H);
-    sqr(Z3, Z3);
-    sub(Z3, Z3, Z1Z1);
-    sub(Z3, Z3, HH);
-    sub(P.Y, t, Y1J);
+    mul(t, R, t);
+    mul(HHH, HHH, P.Y);
+    sub(P.Y, t, HHH);
     P.X = X3;
-    P.Z = Z3;
     return H;
 }
 
 // madd on two independent pairs in lockstep: the products of one addition
 // run while the other waits for its operands.
-inline void madd2(JPt *P, const Fe *x2, const Fe *y2, Fe *H) noexcept {
-    Fe Z1Z1[2], U2[2], S2[2], HH[2], I[2], J[2], rr[2], V[2], t[2], X3[2], Y1J[2], Z3[2];
-    for (int l = 0; l < 2; ++l) sqr(Z1Z1[l], P[l].Z);
-    for (int l = 0; l < 2; ++l) mul(U2[l], x2[l], Z1Z1[l]);
-    for (int l = 0; l < 2; ++l) mul(S2[l], y2[l], P[l].Z);
+TAVEL_FE_INLINE void madd2(JPt *P, const Fe *x2, const Fe *y2, Fe *H) noexcept {
+    Fe ZZ[2], ZZZ[2], U2[2], S2[2], R[2], HH[2], HHH[2], YH3[2], V[2], X3[2], t[2];
+    for (int l = 0; l < 2; ++l) sqr(ZZ[l], P[l].Z);
+    for (int l = 0; l < 2; ++l) mul(U2[l], x2[l], ZZ[l]);
+    for (int l = 0; l < 2; ++l) mul(ZZZ[l], ZZ[l], P[l].Z);
     for (int l = 0; l < 2; ++l) sub(H[l], U2[l], P[l].X);
-    for (int l = 0; l < 2; ++l) mul(S2[l], S2[l], Z1Z1[l]);
+    for (int l = 0; l < 2; ++l) mul(S2[l], y2[l], ZZZ[l]);
     for (int l = 0; l < 2; ++l) sqr(HH[l], H[l]);
+    for (int l = 0; l < 2; ++l) mul(P[l].Z, P[l].Z, H[l]);
+    for (int l = 0; l < 2; ++l) sub(R[l], S2[l], P[l].Y);
+    for (int l = 0; l < 2; ++l) mul(HHH[l], HH[l], H[l]);
+    for (int l = 0; l < 2; ++l) mul(V[l], HH[l], P[l].X);
+    for (int l = 0; l < 2; ++l) sqr(X3[l], R[l]);
+    for (int l = 0; l < 2; ++l) mul(YH3[l], HHH[l], P[l].Y);
     for (int l = 0; l < 2; ++l) {
-        sub(rr[l], S2[l], P[l].Y);
-        add(rr[l], rr[l], rr[l]);
-        add(I[l], HH[l], HH[l]);
-        add(I[l], I[l], I[l]);
-        add(Z3[l], P[l].Z, H[l]);
-    }
-    for (int l = 0; l < 2; ++l) mul(J[l], H[l], I[l]);
-    for (int l = 0; l < 2; ++l) mul(V[l], P[l].X, I[l]);
-    for (int l = 0; l < 2; ++l) sqr(X3[l], rr[l]);
-    for (int l = 0; l < 2; ++l) sqr(Z3[l], Z3[l]);
-    for (int l = 0; l < 2; ++l) mul(Y1J[l], P[l].Y, J[l]);
-    for (int l = 0; l < 2; ++l) {
-        sub(X3[l], X3[l], J[l]);
+        sub(X3[l], X3[l], HHH[l]);
         sub(X3[l], X3[l], V[l]);
         sub(X3[l], X3[l], V[l]);
         sub(t[l], V[l], X3[l]);
     }
-    for (int l = 0; l < 2; ++l) mul(t[l], rr[l], t[l]);
+    for (int l = 0; l < 2; ++l) mul(t[l], R[l], t[l]);
     for (int l = 0; l < 2; ++l) {
-        add(Y1J[l], Y1J[l], Y1J[l]);
-        sub(Z3[l], Z3[l], Z1Z1[l]);
-        sub(Z3[l], Z3[l], HH[l]);
-        sub(P[l].Y, t[l], Y1J[l]);
+        sub(P[l].Y, t[l], YH3[l]);
         P[l].X = X3[l];
-        P[l].Z = Z3[l];
     }
 }
 
