@@ -12,6 +12,7 @@
 
 #include "../bignum/bignum.hpp"
 #include "field256.hpp"
+#include "inverse.hpp"
 #include "tavel.h"
 
 namespace tavel::sign2001 {
@@ -221,15 +222,19 @@ inline bool power(const M &m, const Curve &c, const JPt &base, const uint32_t *k
     return inf != 0;
 }
 
-// X, Y := affine x, y of a point in Montgomery form; Z := Z^-1 (Fermat:
-// Z^(p-2), 0 for Z = 0).
+// X, Y := affine x, y of a point in Montgomery form; Z := Z^-1 (0 for Z = 0):
+// division steps in the built-in field, Fermat Z^(p-2) otherwise.
 template <class M>
 inline void to_affine(const M &m, const uint32_t *p_words, JPt &P) noexcept {
     static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
     uint32_t e[8];
     for (int i = 0; i < 8; ++i) e[i] = p_words[i];
     bignum::LSub(8, e, two);
-    P.Z = fe_pow(m, P.Z, e);
+    if constexpr (M::kSpecial) {
+        P.Z = fe_inv(m, P.Z);
+    } else {
+        P.Z = fe_pow(m, P.Z, e);
+    }
     Fe T;
     fe_sqr(m, T, P.Z);
     fe_mul(m, P.X, P.X, T);
