@@ -5,6 +5,7 @@
 
 #include "curve.hpp"
 #include "fixed_base.hpp"
+#include "inverse.hpp"
 #include "plain_point.hpp"
 #include "sign2001.hpp"
 
@@ -67,14 +68,56 @@ int wnaf(int8_t *out, const uint32_t *k, int w) noexcept {
 
 bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Qp,
                        const uint32_t *r) noexcept {
-    // Odd multiples Q, 3Q, ..., 15Q.
+    // Odd multiples Q, 3Q, ..., 15Q. On the curve scaled by the Z of 2Q,
+    // where 2Q is affine, Q + 2Q + ... are mixed additions; their results
+    // are the true points with Z times that of 2Q. Then all of them affine
+    // with one inversion (products of the Z, inverted, unwound).
+    const JPt q = pt_to_plain(pt_load(Qp));
+    JPt d = q;
+    dbl(d);
     JPt tab[8];
-    tab[0] = pt_to_plain(pt_load(Qp));
-    JPt twice = tab[0];
-    dbl(twice);
-    for (int i = 1; i < 8; ++i) {
-        tab[i] = tab[i - 1];
-        add_full(tab[i], twice);
+    tab[0] = q;
+    bool affine = true;
+    {
+        Fe zd2, zd3;
+        sqr(zd2, d.Z);
+        mul(zd3, zd2, d.Z);
+        JPt cur;
+        mul(cur.X, q.X, zd2);
+        mul(cur.Y, q.Y, zd3);
+        cur.Z = q.Z;
+        for (int i = 1; i < 8; ++i) {
+            if (fe_is_zero(madd(cur, d.X, d.Y))) affine = false;
+            tab[i].X = cur.X;
+            tab[i].Y = cur.Y;
+            mul(tab[i].Z, cur.Z, d.Z);
+        }
+    }
+    AffinePt aq[8];
+    Fe pre[8];
+    pre[0] = tab[0].Z;
+    for (int i = 1; i < 8; ++i) mul(pre[i], pre[i - 1], tab[i].Z);
+    if (fe_is_zero(pre[7])) affine = false;  // some multiple at infinity: Q of small order
+    if (affine) {
+        Fe inv = fe_inv_vartime(pre[7]);
+        for (int i = 7; i >= 0; --i) {
+            Fe zi, zi2, zi3;
+            if (i > 0) {
+                mul(zi, inv, pre[i - 1]);
+                mul(inv, inv, tab[i].Z);
+            } else {
+                zi = inv;
+            }
+            sqr(zi2, zi);
+            mul(zi3, zi2, zi);
+            mul(aq[i].x, tab[i].X, zi2);
+            mul(aq[i].y, tab[i].Y, zi3);
+        }
+    } else {  // exact in every case: the Jacobian multiples by full additions
+        for (int i = 1; i < 8; ++i) {
+            tab[i] = tab[i - 1];
+            add_full(tab[i], d);
+        }
     }
     // One doubling chain: width-5 digits of z2 over Q's multiples, width-8
     // digits of z1 over the odd multiples of P (1P, 3P, ..., 127P).
@@ -87,11 +130,14 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
     for (int i = (e1 > e2 ? e1 : e2) - 1; i >= 0; --i) {
         const int d1 = n1[i], d2 = n2[i];
         if (started) dbl_w(acc, W, (d1 | d2) == 0);
-        if (d2 > 0) {
-            add_full(acc, tab[d2 >> 1]);
-        } else if (d2 < 0) {
-            JPt n = tab[(-d2) >> 1];
-            fe_neg(kM, n.Y, n.Y);
+        if (d2 != 0 && affine) {
+            const AffinePt &e = aq[(d2 < 0 ? -d2 : d2) >> 1];
+            Fe y = e.y;
+            if (d2 < 0) fe_neg(kM, y, y);
+            madd_full(acc, e.x, y);
+        } else if (d2 != 0) {
+            JPt n = tab[(d2 < 0 ? -d2 : d2) >> 1];
+            if (d2 < 0) fe_neg(kM, n.Y, n.Y);
             add_full(acc, n);
         }
         if (d1 != 0) {
