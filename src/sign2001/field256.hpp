@@ -304,74 +304,74 @@ extern const bool have_adx;
 // change OF, so only the product rows use the second chain.) Returns the
 // carry out of 2^256 (see above).
 TAVEL_FE_INLINE uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
-    uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
+    uint64_t t0, t1, t2, t3, t4, x, y;
+    uint64_t d = b.v[0], t5 = b.v[1], t6 = b.v[2], t7 = b.v[3];
     __asm__(
         // row 0
-        "movq 0(%[b]), %%rdx\n\t"
-        "mulxq 0(%[a]), %[t0], %[t1]\n\t"
-        "mulxq 8(%[a]), %[x], %[t2]\n\t"
+        "mulxq %[a0], %[t0], %[t1]\n\t"
+        "mulxq %[a1], %[x], %[t2]\n\t"
         "addq %[x], %[t1]\n\t"
-        "mulxq 16(%[a]), %[x], %[t3]\n\t"
+        "mulxq %[a2], %[x], %[t3]\n\t"
         "adcq %[x], %[t2]\n\t"
-        "mulxq 24(%[a]), %[x], %[t4]\n\t"
+        "mulxq %[a3], %[x], %[t4]\n\t"
         "adcq %[x], %[t3]\n\t"
         "adcq $0, %[t4]\n\t"
         // row 1
-        "movq 8(%[b]), %%rdx\n\t"
+        "movq %[t5], %%rdx\n\t"
         "xorl %k[x], %k[x]\n\t"
-        "mulxq 0(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a0], %[x], %[y]\n\t"
         "adcxq %[x], %[t1]\n\t"
         "adoxq %[y], %[t2]\n\t"
-        "mulxq 8(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a1], %[x], %[y]\n\t"
         "adcxq %[x], %[t2]\n\t"
         "adoxq %[y], %[t3]\n\t"
-        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
         "adcxq %[x], %[t3]\n\t"
         "adoxq %[y], %[t4]\n\t"
-        "mulxq 24(%[a]), %[x], %[t5]\n\t"
+        "mulxq %[a3], %[x], %[t5]\n\t"
         "adcxq %[x], %[t4]\n\t"
         "movl $0, %k[x]\n\t"
         "adoxq %[x], %[t5]\n\t"
         "adcxq %[x], %[t5]\n\t"
         // row 2
-        "movq 16(%[b]), %%rdx\n\t"
+        "movq %[t6], %%rdx\n\t"
         "xorl %k[x], %k[x]\n\t"
-        "mulxq 0(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a0], %[x], %[y]\n\t"
         "adcxq %[x], %[t2]\n\t"
         "adoxq %[y], %[t3]\n\t"
-        "mulxq 8(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a1], %[x], %[y]\n\t"
         "adcxq %[x], %[t3]\n\t"
         "adoxq %[y], %[t4]\n\t"
-        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
         "adcxq %[x], %[t4]\n\t"
         "adoxq %[y], %[t5]\n\t"
-        "mulxq 24(%[a]), %[x], %[t6]\n\t"
+        "mulxq %[a3], %[x], %[t6]\n\t"
         "adcxq %[x], %[t5]\n\t"
         "movl $0, %k[x]\n\t"
         "adoxq %[x], %[t6]\n\t"
         "adcxq %[x], %[t6]\n\t"
         // row 3
-        "movq 24(%[b]), %%rdx\n\t"
+        "movq %[t7], %%rdx\n\t"
         "xorl %k[x], %k[x]\n\t"
-        "mulxq 0(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a0], %[x], %[y]\n\t"
         "adcxq %[x], %[t3]\n\t"
         "adoxq %[y], %[t4]\n\t"
-        "mulxq 8(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a1], %[x], %[y]\n\t"
         "adcxq %[x], %[t4]\n\t"
         "adoxq %[y], %[t5]\n\t"
-        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
         "adcxq %[x], %[t5]\n\t"
         "adoxq %[y], %[t6]\n\t"
-        "mulxq 24(%[a]), %[x], %[t7]\n\t"
+        "mulxq %[a3], %[x], %[t7]\n\t"
         "adcxq %[x], %[t6]\n\t"
         "movl $0, %k[x]\n\t"
         "adoxq %[x], %[t7]\n\t"
         "adcxq %[x], %[t7]\n\t"
         TAVEL_FE_PLAIN_FOLD
         : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
-          [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
-        : [a] "r"(a.v), [b] "r"(b.v), "m"(a), "m"(b)
-        : "rdx", "cc");
+          [t5] "+&r"(t5), [t6] "+&r"(t6), [t7] "+&r"(t7), [x] "=&r"(x), [y] "=&r"(y), "+&d"(d)
+        : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+        : "cc");
     r.v[0] = t0;
     r.v[1] = t1;
     r.v[2] = t2;
@@ -384,46 +384,46 @@ TAVEL_FE_INLINE uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept
 TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
     uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
     __asm__(
-        "movq 0(%[a]), %%rdx\n\t"
-        "mulxq 8(%[a]), %[t1], %[t2]\n\t"
-        "mulxq 16(%[a]), %[x], %[t3]\n\t"
+        "movq %[a0], %%rdx\n\t"
+        "mulxq %[a1], %[t1], %[t2]\n\t"
+        "mulxq %[a2], %[x], %[t3]\n\t"
         "addq %[x], %[t2]\n\t"
-        "mulxq 24(%[a]), %[x], %[t4]\n\t"
+        "mulxq %[a3], %[x], %[t4]\n\t"
         "adcq %[x], %[t3]\n\t"
         "adcq $0, %[t4]\n\t"
-        "movq 8(%[a]), %%rdx\n\t"
+        "movq %[a1], %%rdx\n\t"
         "xorl %k[x], %k[x]\n\t"
-        "mulxq 16(%[a]), %[x], %[y]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
         "adcxq %[x], %[t3]\n\t"
         "adoxq %[y], %[t4]\n\t"
-        "mulxq 24(%[a]), %[x], %[t5]\n\t"
+        "mulxq %[a3], %[x], %[t5]\n\t"
         "adcxq %[x], %[t4]\n\t"
         "movl $0, %k[x]\n\t"
         "adoxq %[x], %[t5]\n\t"
         "adcxq %[x], %[t5]\n\t"
-        "movq 16(%[a]), %%rdx\n\t"
-        "mulxq 24(%[a]), %[x], %[t6]\n\t"
+        "movq %[a2], %%rdx\n\t"
+        "mulxq %[a3], %[x], %[t6]\n\t"
         "addq %[x], %[t5]\n\t"
         "adcq $0, %[t6]\n\t"
         // doubled (CF) plus the squares (OF)
-        "movq 0(%[a]), %%rdx\n\t"
+        "movq %[a0], %%rdx\n\t"
         "xorl %k[x], %k[x]\n\t"
         "mulxq %%rdx, %[t0], %[x]\n\t"
         "adcxq %[t1], %[t1]\n\t"
         "adoxq %[x], %[t1]\n\t"
-        "movq 8(%[a]), %%rdx\n\t"
+        "movq %[a1], %%rdx\n\t"
         "mulxq %%rdx, %[x], %[y]\n\t"
         "adcxq %[t2], %[t2]\n\t"
         "adoxq %[x], %[t2]\n\t"
         "adcxq %[t3], %[t3]\n\t"
         "adoxq %[y], %[t3]\n\t"
-        "movq 16(%[a]), %%rdx\n\t"
+        "movq %[a2], %%rdx\n\t"
         "mulxq %%rdx, %[x], %[y]\n\t"
         "adcxq %[t4], %[t4]\n\t"
         "adoxq %[x], %[t4]\n\t"
         "adcxq %[t5], %[t5]\n\t"
         "adoxq %[y], %[t5]\n\t"
-        "movq 24(%[a]), %%rdx\n\t"
+        "movq %[a3], %%rdx\n\t"
         "mulxq %%rdx, %[x], %[y]\n\t"
         "adcxq %[t6], %[t6]\n\t"
         "adoxq %[x], %[t6]\n\t"
@@ -433,7 +433,7 @@ TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
         TAVEL_FE_PLAIN_FOLD
         : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
           [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
-        : [a] "r"(a.v), "m"(a)
+        : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
         : "rdx", "cc");
     r.v[0] = t0;
     r.v[1] = t1;
