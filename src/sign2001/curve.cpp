@@ -129,7 +129,7 @@ TAVEL_API int TAVEL_CALL Tavel_LCuPower(const LCuPoint *base, const uint32_t *k,
         cp.a = fe_to_plain(c.a);
         cp.half = fe_to_plain(c.half);
         JPt Rp;
-        inf = power(GostPlain{}, cp, pt_to_plain(B), k, Rp);
+        inf = power_reduced(GostPlain{}, cp, pt_to_plain(B), k, Rp);
         R = pt_from_plain(Rp);
         tavel::wipe(&Rp, sizeof Rp);
     } else {

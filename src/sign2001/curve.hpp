@@ -222,6 +222,264 @@ inline bool power(const M &m, const Curve &c, const JPt &base, const uint32_t *k
     return inf != 0;
 }
 
+// ---- the same double-and-add on fully reduced values, rescheduled --------
+//
+// Every value of dub and add is a field element below p when the base point
+// is, so any way of computing an element gives the same words. One bit's
+// doubling and addition are written as one step in order of readiness: the
+// products that depend only on what is already known sit next to each other
+// (the processor overlaps them), and a few terms are taken from values the
+// doubling already has (add's Z^2 from dub's Z3, 2*U1 - W as U1 + U2,
+// 2*S1 - R as S1 + S2). The products by the base's Z^2 and Z^3 are made once.
+
+namespace detail {
+
+#if defined(TAVEL_FE64)
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    return adc64(static_cast<u8c>(c), a, b, r);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    return sbb64(static_cast<u8c>(c), a, b, r);
+}
+#else
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb s = static_cast<dlimb>(a) + b + c;
+    r = static_cast<limb>(s);
+    return static_cast<limb>(s >> kLimbBits);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb d = static_cast<dlimb>(a) - b - c;
+    r = static_cast<limb>(d);
+    return static_cast<limb>(d >> kLimbBits) & 1u;
+}
+#endif
+
+constexpr limb kTop = limb{1} << (kLimbBits - 1);
+
+// r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..) below 2^260:
+// with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in (-p, p), and
+// one masked addition of p brings it into [0, p).
+TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
+    const limb q = (hi << 1) | (v[kLimbs - 1] >> (kLimbBits - 1));
+    limb d[kLimbs];
+    limb br = lc_sbb(0, v[0], q * 0x431u, d[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) br = lc_sbb(br, v[i], 0, d[i]);
+    br = lc_sbb(br, v[kLimbs - 1] & (kTop - 1), 0, d[kLimbs - 1]);
+    const limb mk = limb{0} - br;
+    limb c = lc_adc(0, d[0], mk & 0x431u, r.v[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) c = lc_adc(c, d[i], 0, r.v[i]);
+    lc_adc(c, d[kLimbs - 1], mk & kTop, r.v[kLimbs - 1]);
+}
+
+}  // namespace detail
+
+// r = (KA*a + KB*b) mod p, or (KA*a - KB*b) mod p when Neg, in the built-in
+// field, for a and b below p: the same element as the chain of fe_add and
+// fe_sub it replaces, with one reduction.
+template <unsigned KA, unsigned KB, bool Neg>
+TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
+    static_assert(KA + KB <= 15, "the sum must stay below 2^260");
+    limb bb[kLimbs];
+    if constexpr (Neg) {  // p - b, in (0, p]
+        limb br = detail::lc_sbb(0, limb{0x431}, b.v[0], bb[0]);
+        for (int i = 1; i < kLimbs - 1; ++i) br = detail::lc_sbb(br, 0, b.v[i], bb[i]);
+        detail::lc_sbb(br, detail::kTop, b.v[kLimbs - 1], bb[kLimbs - 1]);
+    } else {
+        for (int i = 0; i < kLimbs; ++i) bb[i] = b.v[i];
+    }
+    limb v[kLimbs];
+    limb c = 0;
+    for (int i = 0; i < kLimbs; ++i) {
+        const dlimb s = static_cast<dlimb>(a.v[i]) * KA + static_cast<dlimb>(bb[i]) * KB + c;
+        v[i] = static_cast<limb>(s);
+        c = static_cast<limb>(s >> kLimbBits);
+    }
+    detail::gost_fold(r, v, c);
+}
+
+// r = K*a mod p (a below p).
+template <unsigned K>
+TAVEL_FE_INLINE void gost_times(Fe &r, const Fe &a) noexcept {
+    static_assert(K <= 15, "the product must stay below 2^260");
+    limb v[kLimbs];
+    limb c = 0;
+    for (int i = 0; i < kLimbs; ++i) {
+        const dlimb s = static_cast<dlimb>(a.v[i]) * K + c;
+        v[i] = static_cast<limb>(s);
+        c = static_cast<limb>(s >> kLimbBits);
+    }
+    detail::gost_fold(r, v, c);
+}
+
+// (a + b) mod p and (a - b) mod p for a and b below p.
+TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
+    limb s[kLimbs], d[kLimbs];
+    limb c = detail::lc_adc(0, a.v[0], b.v[0], s[0]);
+    for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, a.v[i], b.v[i], s[i]);
+    limb br = detail::lc_sbb(0, s[0], 0x431u, d[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) br = detail::lc_sbb(br, s[i], 0, d[i]);
+    br = detail::lc_sbb(br, s[kLimbs - 1], detail::kTop, d[kLimbs - 1]);
+    // the sum minus p unless that borrowed past the carry
+    const limb keep = limb{0} - (br & (c ^ 1u));
+    select_limbs(r.v, keep, s, d);
+}
+TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
+    limb d[kLimbs];
+    limb br = detail::lc_sbb(0, a.v[0], b.v[0], d[0]);
+    for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, a.v[i], b.v[i], d[i]);
+    const limb mk = limb{0} - br;
+    limb c = detail::lc_adc(0, d[0], mk & 0x431u, r.v[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) c = detail::lc_adc(c, d[i], 0, r.v[i]);
+    detail::lc_adc(c, d[kLimbs - 1], mk & detail::kTop, r.v[kLimbs - 1]);
+}
+
+// The base of a scalar multiplication with the terms every bit reuses.
+struct PowBase {
+    Fe X, Y, Z;
+    Fe z2, z3;  // Z^2 and Z^3 when Z is not one
+};
+
+// d := dub(P), s := add(d, Q) for P with Y and Z not zero and a step whose W
+// is not zero, in the built-in field. Returns false (d and s unspecified)
+// when P or W falls outside that, for the caller's exact path.
+template <class M, bool QOne>
+TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, const PowBase &Q, JPt &d,
+                                  JPt &s) noexcept {
+    static_assert(M::kSpecial, "the built-in field only");
+    if (fe_is_zero(P.Y) || fe_is_zero(P.Z)) return false;
+    // level 1
+    Fe zz, xx, yy, yz;
+    fe_sqr(m, zz, P.Z);
+    fe_sqr(m, xx, P.X);
+    fe_sqr(m, yy, P.Y);
+    fe_mul(m, yz, P.Y, P.Z);
+    gost_times<2>(d.Z, yz);
+    // level 2
+    Fe z4, xyy, zsq, yqz, y4, zq;
+    fe_sqr(m, z4, zz);
+    fe_sqr(m, zsq, d.Z);  // Z^2 of the addition
+    fe_mul(m, yqz, Q.Y, d.Z);
+    fe_mul(m, xyy, P.X, yy);
+    fe_sqr(m, y4, yy);
+    if constexpr (!QOne) fe_mul(m, zq, d.Z, Q.Z);
+    Fe M2;  // 3*X^2 + a*Z^4
+    if (c.a_seven) {
+        gost_lin<3, 7, false>(M2, xx, z4);
+    } else {
+        Fe t;
+        fe_mul(m, t, z4, c.a);
+        gost_lin<3, 1, false>(M2, xx, t);
+    }
+    // level 3
+    Fe mm, U2, S2;
+    fe_sqr(m, mm, M2);
+    fe_mul(m, U2, Q.X, zsq);
+    fe_mul(m, S2, yqz, zsq);
+    gost_lin<1, 8, true>(d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
+    Fe U1, W, Tt, dsx;
+    if constexpr (QOne) {
+        U1 = d.X;
+    } else {
+        fe_mul(m, U1, d.X, Q.z2);
+    }
+    gost_sub(W, U1, U2);
+    if (fe_is_zero(W)) return false;
+    gost_add(Tt, U1, U2);                // 2*U1 - W
+    gost_lin<4, 1, true>(dsx, xyy, d.X);  // S - X3
+    // level 4
+    Fe y, W2;
+    fe_mul(m, y, dsx, M2);
+    fe_sqr(m, W2, W);
+    if constexpr (QOne) {
+        fe_mul(m, s.Z, d.Z, W);
+    } else {
+        fe_mul(m, s.Z, zq, W);
+    }
+    gost_lin<1, 8, true>(d.Y, y, y4);  // minus T = 8*Y^4
+    Fe S1, R, Mm;
+    if constexpr (QOne) {
+        S1 = d.Y;
+    } else {
+        fe_mul(m, S1, d.Y, Q.z3);
+    }
+    gost_sub(R, S1, S2);
+    gost_add(Mm, S1, S2);  // 2*S1 - R
+    // level 5
+    Fe W3, TW2, RR;
+    fe_mul(m, W3, W, W2);
+    fe_mul(m, TW2, W2, Tt);
+    fe_sqr(m, RR, R);
+    gost_sub(s.X, RR, TW2);
+    Fe V;
+    gost_lin<1, 2, true>(V, TW2, s.X);
+    // level 6
+    Fe RV, WM;
+    fe_mul(m, RV, R, V);
+    fe_mul(m, WM, W3, Mm);
+    gost_sub(s.Y, RV, WM);
+    if (c.half_exact) {
+        fe_half(m, s.Y, s.Y);
+    } else {
+        fe_mul(m, s.Y, s.Y, c.half);
+    }
+    return true;
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVEL_CURVE_NOINLINE __attribute__((noinline))
+#else
+#define TAVEL_CURVE_NOINLINE
+#endif
+
+// d := dub(P), s := add(d, Q) by the formulas themselves, with their flags
+// (all ones for the point at infinity); kept out of line, it is rarely run.
+template <class M>
+TAVEL_CURVE_NOINLINE void dub_add_exact(const M &m, const Curve &c, const JPt &P, const JPt &Q, bool q_one,
+                                        JPt &d, JPt &s, limb &dinf, limb &sinf) noexcept {
+    d = P;
+    dinf = limb{0} - static_cast<limb>(dub(m, c, d));
+    s = d;
+    sinf = limb{0} - static_cast<limb>(add(m, c, s, Q, q_one));
+}
+
+template <class M, bool QOne>
+inline bool power_reduced_loop(const M &m, const Curve &c, const JPt &base, const PowBase &Q,
+                               const uint32_t *k, JPt &result) noexcept {
+    JPt acc = base;
+    limb started = 0;  // all ones once the first set bit has been seen
+    limb inf = 0;
+    for (int i = 0; i < 256; ++i) {
+        const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
+        JPt d, s;
+        limb dinf = 0, sinf = 0;
+        if (!dub_add_step<M, QOne>(m, c, acc, Q, d, s))  // infinity or W = 0 on the way
+            dub_add_exact(m, c, acc, base, QOne, d, s, dinf, sinf);
+        // started: acc := bit ? d + base : d; not started: acc stays base.
+        pt_cmov(acc, s, started & bit);
+        pt_cmov(acc, d, started & ~bit);
+        inf |= (dinf | (sinf & bit)) & started;
+        started |= bit;
+    }
+    if (started == 0) {
+        set_infinity(m, c, acc);
+        inf = ~limb{0};
+    }
+    result = acc;
+    return inf != 0;
+}
+
+// power() in the built-in field for a base whose coordinates are below p:
+// the same words and the same result, by the rescheduled step.
+template <class M>
+inline bool power_reduced(const M &m, const Curve &c, const JPt &base, const uint32_t *k,
+                          JPt &result) noexcept {
+    PowBase Q{base.X, base.Y, base.Z, Fe{}, Fe{}};
+    if (z_is_one(m, base.Z)) return power_reduced_loop<M, true>(m, c, base, Q, k, result);
+    fe_sqr(m, Q.z2, base.Z);
+    fe_mul(m, Q.z3, Q.z2, base.Z);
+    return power_reduced_loop<M, false>(m, c, base, Q, k, result);
+}
+
 // X, Y := affine x, y of a point in Montgomery form; Z := Z^-1 (0 for Z = 0):
 // division steps in the built-in field, Fermat Z^(p-2) otherwise.
 template <class M>

@@ -1,0 +1,132 @@
+// The rescheduled double-and-add of the built-in field gives the words and
+// the infinity flag of the step-by-step formulas, on the exact rare paths too.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+#include "bignum/bignum.hpp"
+#include "sign2001/curve.hpp"
+#include "sign2001/field256.hpp"
+#include "sign2001/sign2001.hpp"
+#include "tavel.h"
+
+namespace {
+
+namespace bn = tavel::bignum;
+using namespace tavel::sign2001;
+
+const LR34_10_2001_ctx &builtin() { return LR34_10_2001_default_parms; }
+
+// A field element below p: random, small, zero, one, p - 1, p - 2, or one
+// at or above 2^255.
+Fe element(std::mt19937_64 &g, int kind) {
+    uint32_t w[8];
+    for (auto &x : w) x = static_cast<uint32_t>(g());
+    w[0] &= 0x7fffffffu;
+    switch (kind) {
+        case 1: std::memset(w, 0, 24); break;
+        case 2: std::memset(w, 0, 32); break;
+        case 3: std::memset(w, 0, 32); w[7] = 1; break;
+        case 4: case 5:
+            std::memcpy(w, builtin().p, 32);
+            w[7] -= static_cast<uint32_t>(kind - 3);
+            break;
+        case 6:
+            std::memset(w, 0, 32);
+            w[0] = 0x80000000u;
+            w[7] = static_cast<uint32_t>(g() % 0x431u);
+            break;
+        default: break;
+    }
+    return fe_load(w);
+}
+
+void scalar(std::mt19937_64 &g, uint32_t *k, int kind) {
+    for (int i = 0; i < 8; ++i) k[i] = static_cast<uint32_t>(g());
+    if (kind == 1) std::memset(k, 0, 28);          // a few bits
+    if (kind == 2) std::memset(k, 0, 32);          // zero
+    if (kind == 3) std::memset(k, 0xff, 32);       // all ones
+    if (kind == 4) k[0] |= 0x80000000u;            // top bit set
+}
+
+void expect_same(const JPt &want, bool want_inf, const JPt &got, bool got_inf, int i) {
+    EXPECT_TRUE(fe_equal(want.X, got.X)) << i;
+    EXPECT_TRUE(fe_equal(want.Y, got.Y)) << i;
+    EXPECT_TRUE(fe_equal(want.Z, got.Z)) << i;
+    EXPECT_EQ(want_inf, got_inf) << i;
+}
+
+// Random bases and curve constants (points need not lie on a curve: every
+// rewritten term is an identity of the field), with Y or Z zero now and then
+// for the doubling's infinity, against the step-by-step loop.
+TEST(CurvePower, RescheduledLoopGivesTheWordsOfTheFormulas) {
+    const LR34_10_2001_ctx *ctx = &builtin();
+    const Curve plain_curve = [&] {
+        Curve c(ctx);
+        c.a = fe_to_plain(c.a);
+        c.half = fe_to_plain(c.half);
+        return c;
+    }();
+    std::mt19937_64 g(2001);
+    for (int i = 0; i < 600; ++i) {
+        Curve c = plain_curve;
+        switch (i % 4) {
+            case 1: c.a_seven = false; break;                         // a = 7 by the product
+            case 2: c.half_exact = false; break;                      // 1/2 by the product
+            case 3:                                                   // any a, any "half"
+                c.a_seven = c.half_exact = false;
+                c.a = element(g, static_cast<int>(g() % 8));
+                c.half = element(g, static_cast<int>(g() % 8));
+                break;
+            default: break;
+        }
+        JPt B{element(g, static_cast<int>(g() % 8)), element(g, static_cast<int>(g() % 8)), fe_small(1)};
+        if (i % 3 != 0) B.Z = element(g, static_cast<int>(g() % 8));
+        if (i % 37 == 5) B.Y = Fe{};
+        uint32_t k[8];
+        scalar(g, k, i % 6);
+        JPt want, got;
+        const bool want_inf = power(GostPlain{}, c, B, k, want);
+        const bool got_inf = power_reduced(GostPlain{}, c, B, k, got);
+        expect_same(want, want_inf, got, got_inf, i);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Scalars around the group order make the last steps meet the base
+// (W = 0 with R = 0: the doubling; with R != 0: infinity), for the
+// generator and a Jacobian multiple of it, through the exported function
+// against the Montgomery loop.
+TEST(CurvePower, ScalarsAtTheOrderTakeTheExactPaths) {
+    const LR34_10_2001_ctx *ctx = &builtin();
+    const Curve c(ctx);
+    LCuPoint jac;
+    const uint32_t seven[8] = {0, 0, 0, 0, 0, 0, 0, 7};
+    Tavel_LCuPower(&ctx->base, seven, &jac, ctx);
+    const LCuPoint *bases[] = {&ctx->base, &jac};
+    const int32_t deltas[] = {-3, -2, -1, 0, 1, 2, 3};
+    for (const LCuPoint *base : bases) {
+        for (int32_t delta : deltas) {
+            uint32_t k[8], d[8] = {};
+            std::memcpy(k, ctx->q, 32);
+            d[7] = static_cast<uint32_t>(delta < 0 ? -delta : delta);
+            if (delta < 0) bn::LSub(8, k, d); else bn::LAdd(8, k, d);
+            LCuPoint got;
+            Tavel_LCuPower(base, k, &got, ctx);
+            JPt want;
+            const bool inf = power(ModGost{}, c, pt_load(base), k, want);
+            uint32_t w[8];
+            fe_store(w, want.X);
+            EXPECT_EQ(0, std::memcmp(w, got.X, 32)) << delta;
+            fe_store(w, want.Y);
+            EXPECT_EQ(0, std::memcmp(w, got.Y, 32)) << delta;
+            fe_store(w, want.Z);
+            EXPECT_EQ(0, std::memcmp(w, got.Z, 32)) << delta;
+            EXPECT_EQ(inf ? uint32_t{LCU_MONTGOMERY} : base->flags, got.flags) << delta;
+            EXPECT_EQ(delta == 0, inf) << delta;
+        }
+    }
+}
+
+}  // namespace
