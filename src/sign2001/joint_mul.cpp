@@ -71,13 +71,15 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
     // Odd multiples Q, 3Q, ..., 15Q. On the curve scaled by the Z of 2Q,
     // where 2Q is affine, Q + 2Q + ... are mixed additions; their results
     // are the true points with Z times that of 2Q. Then all of them affine
-    // with one inversion (products of the Z, inverted, unwound).
+    // with one inversion (products of the Z, inverted, unwound). The group
+    // of the curve has the prime order q, so Q (on the curve, not at
+    // infinity) has order q: no multiple below q is at infinity and no two
+    // of these additions meet equal or opposite points.
     const JPt q = pt_to_plain(pt_load(Qp));
     JPt d = q;
     dbl(d);
     JPt tab[8];
     tab[0] = q;
-    bool affine = true;
     {
         Fe zd2, zd3;
         sqr(zd2, d.Z);
@@ -87,18 +89,17 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
         mul(cur.Y, q.Y, zd3);
         cur.Z = q.Z;
         for (int i = 1; i < 8; ++i) {
-            if (fe_is_zero(madd(cur, d.X, d.Y))) affine = false;
+            madd(cur, d.X, d.Y);
             tab[i].X = cur.X;
             tab[i].Y = cur.Y;
             mul(tab[i].Z, cur.Z, d.Z);
         }
     }
     AffinePt aq[8];
-    Fe pre[8];
-    pre[0] = tab[0].Z;
-    for (int i = 1; i < 8; ++i) mul(pre[i], pre[i - 1], tab[i].Z);
-    if (fe_is_zero(pre[7])) affine = false;  // some multiple at infinity: Q of small order
-    if (affine) {
+    {
+        Fe pre[8];
+        pre[0] = tab[0].Z;
+        for (int i = 1; i < 8; ++i) mul(pre[i], pre[i - 1], tab[i].Z);
         Fe inv = fe_inv_vartime(pre[7]);
         for (int i = 7; i >= 0; --i) {
             Fe zi, zi2, zi3;
@@ -113,11 +114,6 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
             mul(aq[i].x, tab[i].X, zi2);
             mul(aq[i].y, tab[i].Y, zi3);
         }
-    } else {  // exact in every case: the Jacobian multiples by full additions
-        for (int i = 1; i < 8; ++i) {
-            tab[i] = tab[i - 1];
-            add_full(tab[i], d);
-        }
     }
     // One doubling chain: width-5 digits of z2 over Q's multiples, width-8
     // digits of z1 over the odd multiples of P (1P, 3P, ..., 127P).
@@ -130,15 +126,11 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
     for (int i = (e1 > e2 ? e1 : e2) - 1; i >= 0; --i) {
         const int d1 = n1[i], d2 = n2[i];
         if (started) dbl_w(acc, W, (d1 | d2) == 0);
-        if (d2 != 0 && affine) {
+        if (d2 != 0) {
             const AffinePt &e = aq[(d2 < 0 ? -d2 : d2) >> 1];
             Fe y = e.y;
             if (d2 < 0) fe_neg(kM, y, y);
             madd_full(acc, e.x, y);
-        } else if (d2 != 0) {
-            JPt n = tab[(d2 < 0 ? -d2 : d2) >> 1];
-            if (d2 < 0) fe_neg(kM, n.Y, n.Y);
-            add_full(acc, n);
         }
         if (d1 != 0) {
             const AffinePt &e = kBaseOdd[(d1 < 0 ? -d1 : d1) >> 1];
