@@ -256,6 +256,21 @@ TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
 
 constexpr limb kTop = limb{1} << (kLimbBits - 1);
 
+// r (kLimbs + 1 limbs) = a * k for a small k: the low and high halves of the
+// limb products added on one carry chain.
+TAVEL_FE_INLINE void times_small(limb *r, const limb *a, unsigned k) noexcept {
+    limb lo[kLimbs], hi[kLimbs];
+    for (int i = 0; i < kLimbs; ++i) {
+        const dlimb p = static_cast<dlimb>(a[i]) * k;
+        lo[i] = static_cast<limb>(p);
+        hi[i] = static_cast<limb>(p >> kLimbBits);
+    }
+    r[0] = lo[0];
+    limb c = 0;
+    for (int i = 1; i < kLimbs; ++i) c = lc_adc(c, lo[i], hi[i - 1], r[i]);
+    r[kLimbs] = hi[kLimbs - 1] + c;
+}
+
 // r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..) below 2^260:
 // with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in (-p, p), and
 // one masked addition of p brings it into [0, p).
@@ -287,28 +302,21 @@ TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
     } else {
         for (int i = 0; i < kLimbs; ++i) bb[i] = b.v[i];
     }
-    limb v[kLimbs];
-    limb c = 0;
-    for (int i = 0; i < kLimbs; ++i) {
-        const dlimb s = static_cast<dlimb>(a.v[i]) * KA + static_cast<dlimb>(bb[i]) * KB + c;
-        v[i] = static_cast<limb>(s);
-        c = static_cast<limb>(s >> kLimbBits);
-    }
-    detail::gost_fold(r, v, c);
+    limb v[kLimbs], va[kLimbs + 1], vb[kLimbs + 1];
+    detail::times_small(va, a.v, KA);
+    detail::times_small(vb, bb, KB);
+    limb c = detail::lc_adc(0, va[0], vb[0], v[0]);
+    for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, va[i], vb[i], v[i]);
+    detail::gost_fold(r, v, va[kLimbs] + vb[kLimbs] + c);
 }
 
 // r = K*a mod p (a below p).
 template <unsigned K>
 TAVEL_FE_INLINE void gost_times(Fe &r, const Fe &a) noexcept {
     static_assert(K <= 15, "the product must stay below 2^260");
-    limb v[kLimbs];
-    limb c = 0;
-    for (int i = 0; i < kLimbs; ++i) {
-        const dlimb s = static_cast<dlimb>(a.v[i]) * K + c;
-        v[i] = static_cast<limb>(s);
-        c = static_cast<limb>(s >> kLimbBits);
-    }
-    detail::gost_fold(r, v, c);
+    limb v[kLimbs + 1];
+    detail::times_small(v, a.v, K);
+    detail::gost_fold(r, v, v[kLimbs]);
 }
 
 // (a + b) mod p and (a - b) mod p for a and b below p.
