@@ -443,14 +443,40 @@ TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
 }
 #endif
 
+#if defined(TAVEL_FE_PLAIN_ASM)
+// r - p when r >= p, for r below 2p (in registers: no copy through memory).
+TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
+    uint64_t r0 = r.v[0], r1 = r.v[1], r2 = r.v[2], r3 = r.v[3], d0, d1, d2, d3;
+    const uint64_t top = uint64_t{1} << 63;
+    __asm__(
+        "movq %[r0], %[d0]\n\t"
+        "movq %[r1], %[d1]\n\t"
+        "movq %[r2], %[d2]\n\t"
+        "movq %[r3], %[d3]\n\t"
+        "subq $0x431, %[d0]\n\t"
+        "sbbq $0, %[d1]\n\t"
+        "sbbq $0, %[d2]\n\t"
+        "sbbq %[top], %[d3]\n\t"
+        "cmovncq %[d0], %[r0]\n\t"
+        "cmovncq %[d1], %[r1]\n\t"
+        "cmovncq %[d2], %[r2]\n\t"
+        "cmovncq %[d3], %[r3]\n\t"
+        : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [d0] "=&r"(d0),
+          [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
+        : [top] "r"(top)
+        : "cc");
+    r.v[0] = r0;
+    r.v[1] = r1;
+    r.v[2] = r2;
+    r.v[3] = r3;
+}
+#endif
+
 // r = a*b mod p in the plain form.
 TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx) {
-        if (plain_mul_asm(r, a, b) != 0) {  // the rare value at or above p
-            const Fe p = modulus_of(ModGost{});
-            if (lt_mask(r, p) == 0) sub_limbs(r.v, r.v, p.v);
-        }
+        if (plain_mul_asm(r, a, b) != 0) gost_sub_p_once(r);  // the rare value at or above p
         return;
     }
 #endif
@@ -460,10 +486,7 @@ TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx) {
-        if (plain_sqr_asm(r, a) != 0) {
-            const Fe p = modulus_of(ModGost{});
-            if (lt_mask(r, p) == 0) sub_limbs(r.v, r.v, p.v);
-        }
+        if (plain_sqr_asm(r, a) != 0) gost_sub_p_once(r);
         return;
     }
 #endif
@@ -782,114 +805,6 @@ TAVEL_FE_INLINE void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
 }
 #endif
 
-// r = (a + b) mod m.
-template <class M>
-TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
-    const Fe p = modulus_of(m);
-    limb s[kLimbs];
-#if defined(TAVEL_FE64)
-    // For the built-in field an operand at or above m has its top bit set.
-    const bool maybe_big = M::kSpecial ? ((a.v[3] | b.v[3]) >> 63) != 0
-                                       : (lt_mask(a, p) & lt_mask(b, p)) == 0;
-    if (!maybe_big) {
-#if defined(TAVEL_FE_ASM)
-        if constexpr (M::kSpecial) {
-            gost_add_asm(r, a, b);
-            return;
-        }
-#endif
-        uint64_t s0, s1, s2, s3;
-        u8c c = adc64(0, a.v[0], b.v[0], s0);
-        c = adc64(c, a.v[1], b.v[1], s1);
-        c = adc64(c, a.v[2], b.v[2], s2);
-        c = adc64(c, a.v[3], b.v[3], s3);
-        // Operands below m: the sum is below 2m and one subtraction is exact.
-        reduce_once64(m, r, s0, s1, s2, s3, c, false);
-        return;
-    }
-#endif
-    if ((lt_mask(a, p) & lt_mask(b, p)) == 0) {  // only for operands at or above m
-        Fe aa = a, bb = b;
-        detail::reduce_slow(aa, p);
-        detail::reduce_slow(bb, p);
-        const limb c = add_limbs(s, aa.v, bb.v);
-        reduce_once(m, r, s, c);
-        return;
-    }
-    const limb c = add_limbs(s, a.v, b.v);
-    reduce_once(m, r, s, c);
-}
-
-namespace detail {
-// a - b + k*m with the least k, for a < b where one addition of m is not enough.
-void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept;
-}  // namespace detail
-
-// r = a - b with the semantics described at the top.
-
-template <class M>
-TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
-    const Fe p = modulus_of(m);
-#if defined(TAVEL_FE_ASM)
-    if constexpr (M::kSpecial) {
-        uint64_t out[4];
-        if (gost_sub_asm(out, a, b) != 0) {
-            const Fe aa = a, bb = b;
-            detail::sub_slow(r, aa, bb, p);
-            return;
-        }
-        r.v[0] = out[0];
-        r.v[1] = out[1];
-        r.v[2] = out[2];
-        r.v[3] = out[3];
-        return;
-    }
-#endif
-#if defined(TAVEL_FE64)
-    {
-        uint64_t d0, d1, d2, d3;
-        u8c br = sbb64(0, a.v[0], b.v[0], d0);
-        br = sbb64(br, a.v[1], b.v[1], d1);
-        br = sbb64(br, a.v[2], b.v[2], d2);
-        br = sbb64(br, a.v[3], b.v[3], d3);
-        const uint64_t mk = uint64_t{0} - br;
-        uint64_t s0, s1, s2, s3;
-        u8c c = adc64(0, d0, p.v[0] & mk, s0);
-        c = adc64(c, d1, p.v[1] & mk, s1);
-        c = adc64(c, d2, p.v[2] & mk, s2);
-        c = adc64(c, d3, p.v[3] & mk, s3);
-        if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
-            const Fe aa = a, bb = b;
-            detail::sub_slow(r, aa, bb, p);
-            return;
-        }
-        r.v[0] = s0;
-        r.v[1] = s1;
-        r.v[2] = s2;
-        r.v[3] = s3;
-        return;
-    }
-#endif
-    limb d[kLimbs];
-    const limb br = sub_limbs(d, a.v, b.v);
-    limb pm[kLimbs];
-    for (int i = 0; i < kLimbs; ++i) pm[i] = p.v[i] & (limb{0} - br);
-    limb s[kLimbs];
-    const limb c = add_limbs(s, d, pm);
-    if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
-        const Fe aa = a, bb = b;
-        detail::sub_slow(r, aa, bb, p);
-        return;
-    }
-    std::memcpy(r.v, s, sizeof s);
-}
-
-// Multiplication by a small constant through additions (exact as repeated fe_add).
-template <class M>
-inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
-    fe_add(m, r, a, a);
-}
-
 #if defined(TAVEL_FE64)
 namespace detail {
 // v mod p (p = 2^255 + 0x431) for any v below 2^260 held as t0..t3 and
@@ -1014,8 +929,149 @@ TAVEL_FE_INLINE void gost_mul_small(Fe &r, const Fe &a) noexcept {
                                                     : (t4 << 1) | (t3 >> 63);
     gost_fold_small<kAsm>(r, t0, t1, t2, t3, q);
 }
+
+// (a + b) mod p for any 256-bit operands: the sum below 2^257 through the
+// same fold.
+template <bool kAsm = true>
+TAVEL_FE_INLINE void gost_add_fold(Fe &r, const Fe &a, const Fe &b) noexcept {
+    uint64_t t0 = a.v[0], t1 = a.v[1], t2 = a.v[2], t3 = a.v[3], t4 = 0;
+#if defined(TAVEL_FE_ASM)
+    if constexpr (kAsm) {
+        __asm__("addq %[b0], %[t0]\n\t"
+                "adcq %[b1], %[t1]\n\t"
+                "adcq %[b2], %[t2]\n\t"
+                "adcq %[b3], %[t3]\n\t"
+                "adcq $0, %[t4]\n\t"
+                : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4)
+                : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+                : "cc");
+    } else
+#endif
+    {
+        u8c c = adc64(0, t0, b.v[0], t0);
+        c = adc64(c, t1, b.v[1], t1);
+        c = adc64(c, t2, b.v[2], t2);
+        c = adc64(c, t3, b.v[3], t3);
+        t4 = c;
+    }
+    gost_fold_small<kAsm>(r, t0, t1, t2, t3, (t4 << 1) | (t3 >> 63));
+}
 }  // namespace detail
 #endif
+
+// r = (a + b) mod m.
+template <class M>
+TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (M::kSpecial) {
+#if defined(TAVEL_FE_ASM)
+        // Operands below 2^255 (every reduced value but a few): one
+        // conditional subtraction.
+        if (((a.v[3] | b.v[3]) >> 63) == 0) {
+            gost_add_asm(r, a, b);
+            return;
+        }
+#endif
+        detail::gost_add_fold(r, a, b);
+        return;
+    }
+#endif
+    const Fe p = modulus_of(m);
+    limb s[kLimbs];
+#if defined(TAVEL_FE64)
+    if ((lt_mask(a, p) & lt_mask(b, p)) != 0) {
+        uint64_t s0, s1, s2, s3;
+        u8c c = adc64(0, a.v[0], b.v[0], s0);
+        c = adc64(c, a.v[1], b.v[1], s1);
+        c = adc64(c, a.v[2], b.v[2], s2);
+        c = adc64(c, a.v[3], b.v[3], s3);
+        // Operands below m: the sum is below 2m and one subtraction is exact.
+        reduce_once64(m, r, s0, s1, s2, s3, c, false);
+        return;
+    }
+#endif
+    if ((lt_mask(a, p) & lt_mask(b, p)) == 0) {  // only for operands at or above m
+        Fe aa = a, bb = b;
+        detail::reduce_slow(aa, p);
+        detail::reduce_slow(bb, p);
+        const limb c = add_limbs(s, aa.v, bb.v);
+        reduce_once(m, r, s, c);
+        return;
+    }
+    const limb c = add_limbs(s, a.v, b.v);
+    reduce_once(m, r, s, c);
+}
+
+namespace detail {
+// a - b + k*m with the least k, for a < b where one addition of m is not enough.
+void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept;
+}  // namespace detail
+
+// r = a - b with the semantics described at the top.
+
+template <class M>
+TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    const Fe p = modulus_of(m);
+#if defined(TAVEL_FE_ASM)
+    if constexpr (M::kSpecial) {
+        uint64_t out[4];
+        if (gost_sub_asm(out, a, b) != 0) {
+            const Fe aa = a, bb = b;
+            detail::sub_slow(r, aa, bb, p);
+            return;
+        }
+        r.v[0] = out[0];
+        r.v[1] = out[1];
+        r.v[2] = out[2];
+        r.v[3] = out[3];
+        return;
+    }
+#endif
+#if defined(TAVEL_FE64)
+    {
+        uint64_t d0, d1, d2, d3;
+        u8c br = sbb64(0, a.v[0], b.v[0], d0);
+        br = sbb64(br, a.v[1], b.v[1], d1);
+        br = sbb64(br, a.v[2], b.v[2], d2);
+        br = sbb64(br, a.v[3], b.v[3], d3);
+        const uint64_t mk = uint64_t{0} - br;
+        uint64_t s0, s1, s2, s3;
+        u8c c = adc64(0, d0, p.v[0] & mk, s0);
+        c = adc64(c, d1, p.v[1] & mk, s1);
+        c = adc64(c, d2, p.v[2] & mk, s2);
+        c = adc64(c, d3, p.v[3] & mk, s3);
+        if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
+            const Fe aa = a, bb = b;
+            detail::sub_slow(r, aa, bb, p);
+            return;
+        }
+        r.v[0] = s0;
+        r.v[1] = s1;
+        r.v[2] = s2;
+        r.v[3] = s3;
+        return;
+    }
+#endif
+    limb d[kLimbs];
+    const limb br = sub_limbs(d, a.v, b.v);
+    limb pm[kLimbs];
+    for (int i = 0; i < kLimbs; ++i) pm[i] = p.v[i] & (limb{0} - br);
+    limb s[kLimbs];
+    const limb c = add_limbs(s, d, pm);
+    if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
+        const Fe aa = a, bb = b;
+        detail::sub_slow(r, aa, bb, p);
+        return;
+    }
+    std::memcpy(r.v, s, sizeof s);
+}
+
+// Multiplication by a small constant through additions (exact as repeated fe_add).
+template <class M>
+inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
+    fe_add(m, r, a, a);
+}
+
 
 // Small multiples with the results of the chained additions they replace,
 // for any operands: fe_x2 = a + a, fe_x3 = (a + a) + a, fe_x4 = twice fe_x2,

@@ -154,8 +154,8 @@ TEST(Field256, SameWordsAsTheMultiPrecisionRoutines) {
 
 // The edges of the built-in field (0, 1, p - 1, p, p + 1, 2^255 - 1, 2^255,
 // 2^256 - 1, values whose multiples land just below or above p or 2^256) on
-// both forms of the field.
-TEST(Field256, SmallMultiplesAtTheEdges) {
+// both forms of the field: small multiples and sums.
+TEST(Field256, SmallMultiplesAndSumsAtTheEdges) {
     const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
     std::vector<std::array<uint32_t, 8>> edges;
     auto with_low = [&](uint32_t top, uint32_t low) {
@@ -225,6 +225,32 @@ TEST(Field256, SmallMultiplesAtTheEdges) {
         ASSERT_TRUE(fe_equal(want, got)) << "portable x8";
 #endif
     }
+    // Sums of the edges (every pair of the fixed ones, random partners for
+    // the rest) on both forms, and the portable chains of the fold.
+    const size_t fixed = edges.size() - 2000;
+    for (size_t i = 0; i < edges.size(); ++i)
+        for (size_t j = 0; j < (i < fixed ? fixed : 3); ++j) {
+            const auto &a = edges[i];
+            const auto &b = i < fixed ? edges[j] : edges[(i * 7 + j * 13) % edges.size()];
+            uint32_t want[8], got[8];
+            std::memcpy(want, a.data(), 32);
+            bn::LModAdd(8, want, b.data(), d.p);
+            Fe r;
+            fe_add(ModGost{}, r, fe_load(a.data()), fe_load(b.data()));
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(want, got, 32)) << i << " " << j;
+            fe_add(GostPlain{}, r, fe_load(a.data()), fe_load(b.data()));
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(want, got, 32)) << i << " " << j;
+#if defined(TAVEL_FE64)
+            detail::gost_add_fold<false>(r, fe_load(a.data()), fe_load(b.data()));
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(want, got, 32)) << "portable " << i << " " << j;
+            detail::gost_add_fold<true>(r, fe_load(a.data()), fe_load(b.data()));
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(want, got, 32)) << "fold " << i << " " << j;
+#endif
+        }
 }
 
 TEST(Field256, PowerAndMontgomeryOne) {
