@@ -4,12 +4,13 @@
 // One division step on (delta, f, g), f odd:
 //   delta > 0 and g odd:  (1 - delta, g, (g - f) / 2)
 //   otherwise:            (1 + delta, f, (g + (g mod 2) * f) / 2)
-// Starting from (1, m, x) g reaches 0 and f becomes +-gcd(m, x) = +-1. A run
-// of 62 steps depends only on the low 62 bits of f and g; it is computed on
-// one machine word and gives a matrix T with 2^62 * (f', g') = T * (f, g),
-// whose rows have |u| + |v| <= 2^62. T is then applied to the full f and g
+// Starting from (1, m, x) g reaches 0 and f becomes +-gcd(m, x) = +-1. A
+// batch of 57 steps depends only on the low 57 bits of f and g; it is made
+// on machine words and gives a matrix T with 2^57 * (f', g') = T * (f, g),
+// whose rows have |u| + |v| <= 2^57. T is then applied to the full f and g
 // and to d, e (mod m), kept with f = d*x and g = e*x (mod m), so at the end
-// x^-1 = +-d.
+// x^-1 = +-d. Numbers are held in limbs of 57 bits, so that dividing by
+// 2^57 drops one limb.
 #include "inverse.hpp"
 
 #include <cstring>
@@ -26,108 +27,149 @@ using i64 = int64_t;
 using u64 = uint64_t;
 __extension__ typedef __int128 i128;
 
-constexpr u64 kMask62 = (u64{1} << 62) - 1;
-constexpr int kBatch = 62;
+constexpr int kBatch = 57;
+constexpr u64 kMask = (u64{1} << kBatch) - 1;
 
 // For f = p (below 2^d, d = log2 p just above 255) and 0 <= g < p, f^2 + 4g^2
 // <= 5 * 2^(2d), so g is 0 after floor((49d + 57) / 17) = 738 steps (the
-// paper's Theorem 11.2); twelve runs of 62 steps cover them.
-constexpr int kCtBatches = 12;
+// paper's Theorem 11.2); thirteen batches of 57 steps cover them.
+constexpr int kCtBatches = 13;
 static_assert(kCtBatches * kBatch >= 738, "step bound");
 
-// Signed numbers in five limbs of 62 bits: l[0..3] in [0, 2^62), l[4] signed.
-struct S62 {
+// Signed numbers in five limbs of 57 bits: l[0..3] in [0, 2^57), l[4] signed.
+struct SL {
     i64 l[5];
 };
 
-// Transition matrix of one run: 2^62 * (f', g') = (u v; q r) (f, g).
+// Transition matrix of a batch: 2^57 * (f', g') = (u v; q r) (f, g).
 struct Trans {
     i64 u, v, q, r;
 };
 
-// p = 2^255 + 0x431 = 0x431 + 2^7 * 2^248.
-struct P62 {
-    static constexpr i64 l(int i) noexcept { return i == 0 ? 0x431 : i == 4 ? 0x80 : 0; }
-    static constexpr u64 inv62() noexcept {
+// p = 2^255 + 0x431 = 0x431 + 2^27 * 2^228.
+struct PMod {
+    static constexpr i64 l(int i) noexcept { return i == 0 ? 0x431 : i == 4 ? i64{1} << 27 : 0; }
+    static constexpr u64 inv() noexcept {
         u64 y = 0x431;  // Newton: y = p^-1 mod 2^64
         for (int i = 0; i < 6; ++i) y *= 2 - 0x431 * y;
-        return y & kMask62;
+        return y & kMask;
     }
 };
 
 // Run-time modulus.
-struct R62 {
-    const detail::Mod62 &m;
+struct RtMod {
+    const detail::StepMod &m;
     i64 l(int i) const noexcept { return m.l[i]; }
-    u64 inv62() const noexcept { return m.inv62; }
+    u64 inv() const noexcept { return m.inv; }
 };
 
-inline S62 s62_of(const Fe &a) noexcept {
-    S62 s;
-    const u64 a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
-    s.l[0] = static_cast<i64>(a0 & kMask62);
-    s.l[1] = static_cast<i64>(((a0 >> 62) | (a1 << 2)) & kMask62);
-    s.l[2] = static_cast<i64>(((a1 >> 60) | (a2 << 4)) & kMask62);
-    s.l[3] = static_cast<i64>(((a2 >> 58) | (a3 << 6)) & kMask62);
-    s.l[4] = static_cast<i64>(a3 >> 56);
+// Bits [pos, pos + 57) of a (pos < 256; bits above 255 are zero).
+inline u64 bits_at(const Fe &a, int pos) noexcept {
+    const int w = pos / 64, o = pos % 64;
+    u64 x = static_cast<u64>(a.v[w]) >> o;
+    if (o != 0 && w + 1 < 4) x |= static_cast<u64>(a.v[w + 1]) << (64 - o);
+    return x & kMask;
+}
+
+inline SL sl_of(const Fe &a) noexcept {
+    SL s;
+    for (int i = 0; i < 5; ++i) s.l[i] = static_cast<i64>(bits_at(a, kBatch * i));
     return s;
 }
 
 // The value of s in [0, 2^256).
-inline Fe fe_of(const S62 &s) noexcept {
-    Fe a;
-    const u64 l0 = static_cast<u64>(s.l[0]), l1 = static_cast<u64>(s.l[1]), l2 = static_cast<u64>(s.l[2]),
-              l3 = static_cast<u64>(s.l[3]), l4 = static_cast<u64>(s.l[4]);
-    a.v[0] = l0 | (l1 << 62);
-    a.v[1] = (l1 >> 2) | (l2 << 60);
-    a.v[2] = (l2 >> 4) | (l3 << 58);
-    a.v[3] = (l3 >> 6) | (l4 << 56);
+inline Fe fe_of(const SL &s) noexcept {
+    Fe a{};
+    for (int i = 0; i < 5; ++i) {
+        const u64 x = static_cast<u64>(s.l[i]);
+        const int pos = kBatch * i, w = pos / 64, o = pos % 64;
+        a.v[w] |= x << o;
+        if (o != 0 && w + 1 < 4) a.v[w + 1] |= x >> (64 - o);
+    }
     return a;
 }
 
 template <class M>
-inline S62 s62_mod(const M &m) noexcept {
-    S62 s;
+inline SL sl_mod(const M &m) noexcept {
+    SL s;
     for (int i = 0; i < 5; ++i) s.l[i] = m.l(i);
     return s;
 }
 
 // The low 64 bits of s.
-inline u64 low64(const S62 &s) noexcept { return static_cast<u64>(s.l[0]) | (static_cast<u64>(s.l[1]) << 62); }
+inline u64 low64(const SL &s) noexcept { return static_cast<u64>(s.l[0]) | (static_cast<u64>(s.l[1]) << kBatch); }
 
-// 62 division steps on the low words, constant time: every step does the
-// same operations, the choices made by masks. Returns the new delta.
-inline i64 divsteps_ct(i64 delta, u64 f, u64 g, Trans &t) noexcept {
-    u64 u = 1, v = 0, q = 0, r = 1;
-    u64 d = static_cast<u64>(delta);
-    for (int i = 0; i < kBatch; ++i) {
-        // c1: delta > 0 (|delta| stays far below 2^63); c2: g odd.
-        const u64 c1 = static_cast<u64>(static_cast<i64>(0 - d) >> 63);
-        const u64 c2 = 0 - (g & 1);
-        const u64 sw = c1 & c2;
-        // delta := (sw ? -delta : delta) + 1
-        d = (d ^ sw) - sw + 1;
-        // row g += (sw ? -row f : row f) when g is odd
-        g += ((f & c2) ^ sw) - sw;
-        q += ((u & c2) ^ sw) - sw;
-        r += ((v & c2) ^ sw) - sw;
-        // on a swap row f takes the old row g: f + (g - f)
-        f += g & sw;
-        u += q & sw;
-        v += r & sw;
-        g >>= 1;
-        u <<= 1;
-        v <<= 1;
-    }
-    t.u = static_cast<i64>(u);
-    t.v = static_cast<i64>(v);
-    t.q = static_cast<i64>(q);
-    t.r = static_cast<i64>(r);
-    return static_cast<i64>(d);
+// ---- constant-time steps --------------------------------------------------
+// A run of t = 19 steps with each row packed in one word: f (or g) in the
+// low bits, the row's two matrix entries at bits 20 and 41, all scaled by
+// 2^19 so that every step halves the g row exactly:
+//   fuv = f + 2^20 u + 2^41 v,  grs = g + 2^20 q + 2^41 r.
+// f and g start as the low 19 bits and stay in (-2^19, 2^19); the entries
+// stay in [-2^19, 2^19], which the field widths separate again.
+constexpr int kRun = 19;
+constexpr int kPosU = kRun + 1, kPosV = 2 * kRun + 3;
+static_assert(3 * kRun == kBatch, "three runs per batch");
+static_assert(kPosV + kRun <= 62, "packed rows stay below 2^62");
+
+inline i64 sar(u64 x, int n) noexcept { return static_cast<i64>(x) >> n; }
+
+// The two entries of a packed row.
+inline void unpack(u64 w, i64 &a, i64 &b) noexcept {
+    const u64 t = static_cast<u64>(sar(w + (u64{1} << (kPosU - 1)), kPosU));  // a + 2^21 b
+    b = sar(t + (u64{1} << (kPosV - kPosU - 1)), kPosV - kPosU);
+    a = static_cast<i64>(t - (static_cast<u64>(b) << (kPosV - kPosU)));
 }
 
-// The same steps in variable time: a run of even g is passed at once, the
-// swap is made by masks.
+// zeta = -delta. The mask forms: c1 all ones for delta > 0, c2 for g odd,
+// sw for both (the swap). Row g gains +-row f when g is odd (minus on a
+// swap: ~x + 1 = -x), row f takes the old row g on a swap, row g is halved.
+inline void run_ct(u64 &zeta, u64 f, u64 g, i64 &u, i64 &v, i64 &q, i64 &r) noexcept {
+    constexpr u64 low = (u64{1} << kRun) - 1;
+    u64 fuv = (f & low) + (u64{1} << (kPosU + kRun));
+    u64 grs = (g & low) + (u64{1} << (kPosV + kRun));
+    u64 z = zeta;
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 19
+#endif
+    for (int i = 0; i < kRun; ++i) {
+        const u64 c1 = static_cast<u64>(sar(z, 63));
+        const u64 c2 = 0 - (grs & 1);
+        const u64 sw = c1 & c2;
+        z = (z ^ sw) + ~sw;  // swap: -zeta - 1, otherwise zeta - 1
+        grs += ((fuv ^ c1) & c2) - sw;
+        fuv += grs & sw;
+        grs = static_cast<u64>(sar(grs, 1));
+    }
+    zeta = z;
+    unpack(fuv, u, v);
+    unpack(grs, q, r);
+}
+
+// 57 steps: three runs, the low words of f and g carried between them
+// (each run leaves 64 - 19 exact low bits), the matrices multiplied.
+inline void divsteps_ct(u64 &zeta, u64 f, u64 g, Trans &t) noexcept {
+    i64 u, v, q, r;
+    run_ct(zeta, f, g, u, v, q, r);
+    Trans m{u, v, q, r};
+    for (int k = 1; k < 3; ++k) {
+        const u64 nf = static_cast<u64>(sar(static_cast<u64>(u) * f + static_cast<u64>(v) * g, kRun));
+        const u64 ng = static_cast<u64>(sar(static_cast<u64>(q) * f + static_cast<u64>(r) * g, kRun));
+        f = nf;
+        g = ng;
+        run_ct(zeta, f, g, u, v, q, r);
+        const Trans p = m;
+        m.u = u * p.u + v * p.q;
+        m.v = u * p.v + v * p.r;
+        m.q = q * p.u + r * p.q;
+        m.r = q * p.v + r * p.r;
+    }
+    t = m;
+}
+
+// ---- variable-time steps --------------------------------------------------
+// A run of even g is passed at once, the swap is made by masks.
 inline i64 divsteps_vt(i64 delta, u64 f, u64 g, Trans &t) noexcept {
     u64 u = 1, v = 0, q = 0, r = 1;
     int left = kBatch;
@@ -166,103 +208,95 @@ inline i64 divsteps_vt(i64 delta, u64 f, u64 g, Trans &t) noexcept {
     return delta;
 }
 
-// (f, g) := T (f, g) / 2^62 (exact).
-inline void apply_fg(S62 &f, S62 &g, const Trans &t) noexcept {
+// (f, g) := T (f, g) / 2^57 (exact).
+inline void apply_fg(SL &f, SL &g, const Trans &t) noexcept {
     i128 cf = static_cast<i128>(t.u) * f.l[0] + static_cast<i128>(t.v) * g.l[0];
     i128 cg = static_cast<i128>(t.q) * f.l[0] + static_cast<i128>(t.r) * g.l[0];
-    cf >>= 62;
-    cg >>= 62;
+    cf >>= kBatch;
+    cg >>= kBatch;
     for (int i = 1; i < 5; ++i) {
         cf += static_cast<i128>(t.u) * f.l[i] + static_cast<i128>(t.v) * g.l[i];
         cg += static_cast<i128>(t.q) * f.l[i] + static_cast<i128>(t.r) * g.l[i];
-        f.l[i - 1] = static_cast<i64>(static_cast<u64>(cf) & kMask62);
-        g.l[i - 1] = static_cast<i64>(static_cast<u64>(cg) & kMask62);
-        cf >>= 62;
-        cg >>= 62;
+        f.l[i - 1] = static_cast<i64>(static_cast<u64>(cf) & kMask);
+        g.l[i - 1] = static_cast<i64>(static_cast<u64>(cg) & kMask);
+        cf >>= kBatch;
+        cg >>= kBatch;
     }
     f.l[4] = static_cast<i64>(cf);
     g.l[4] = static_cast<i64>(cg);
 }
 
-// One row of the update of d, e: (a*d + b*e) / 2^62 (mod m) for d, e in
-// [-m, m), |a| + |b| <= 2^62. The multiple k*m added to clear the low 62
-// bits is taken with k in [-2^62, 0) for a non-negative sum and in
-// [0, 2^62) for a negative one, so the result is again in [-m, m).
+// (d, e) := T (d, e) / 2^57 (mod m), |u| + |v| <= 2^57, both rows in one
+// pass. The multiple k*m that clears the low 57 bits of a row is taken with
+// k in [-2^56, 2^56), so for |d|, |e| < B the results are below B + m/2 in
+// magnitude: after the at most thirteen batches d stays within (-8m, 8m).
 template <class M>
-inline S62 de_row(const M &m, const S62 &d, const S62 &e, i64 a, i64 b) noexcept {
-    u64 s[4];
-    i128 c = 0;
-    for (int i = 0; i < 4; ++i) {
-        c += static_cast<i128>(a) * d.l[i] + static_cast<i128>(b) * e.l[i];
-        s[i] = static_cast<u64>(c) & kMask62;
-        c >>= 62;
+inline void apply_de(const M &m, SL &d, SL &e, const Trans &t) noexcept {
+    const i64 d0 = d.l[0], e0 = e.l[0];
+    i128 cd = static_cast<i128>(t.u) * d0 + static_cast<i128>(t.v) * e0;
+    i128 ce = static_cast<i128>(t.q) * d0 + static_cast<i128>(t.r) * e0;
+    const i64 kd = sar((0 - static_cast<u64>(cd) * m.inv()) << (64 - kBatch), 64 - kBatch);
+    const i64 ke = sar((0 - static_cast<u64>(ce) * m.inv()) << (64 - kBatch), 64 - kBatch);
+    cd += static_cast<i128>(kd) * m.l(0);
+    ce += static_cast<i128>(ke) * m.l(0);
+    cd >>= kBatch;
+    ce >>= kBatch;
+    for (int i = 1; i < 5; ++i) {
+        const i64 di = d.l[i], ei = e.l[i];
+        cd += static_cast<i128>(t.u) * di + static_cast<i128>(t.v) * ei;
+        ce += static_cast<i128>(t.q) * di + static_cast<i128>(t.r) * ei;
+        if (m.l(i) != 0) {
+            cd += static_cast<i128>(kd) * m.l(i);
+            ce += static_cast<i128>(ke) * m.l(i);
+        }
+        d.l[i - 1] = static_cast<i64>(static_cast<u64>(cd) & kMask);
+        e.l[i - 1] = static_cast<i64>(static_cast<u64>(ce) & kMask);
+        cd >>= kBatch;
+        ce >>= kBatch;
     }
-    const i128 hi = c + static_cast<i128>(a) * d.l[4] + static_cast<i128>(b) * e.l[4];  // sum >> 248
-    const u64 nonneg = ~static_cast<u64>(static_cast<i64>(hi >> 64) >> 63);
-    const i64 k = static_cast<i64>(((0 - s[0] * m.inv62()) & kMask62) - (nonneg & (u64{1} << 62)));
-    S62 o;
-    c = static_cast<i128>(s[0]) + static_cast<i128>(k) * m.l(0);
-    c >>= 62;
-    for (int i = 1; i < 4; ++i) {
-        c += static_cast<i128>(s[i]);
-        if (m.l(i) != 0) c += static_cast<i128>(k) * m.l(i);
-        o.l[i - 1] = static_cast<i64>(static_cast<u64>(c) & kMask62);
-        c >>= 62;
-    }
-    c += hi + static_cast<i128>(k) * m.l(4);
-    o.l[3] = static_cast<i64>(static_cast<u64>(c) & kMask62);
-    o.l[4] = static_cast<i64>(c >> 62);
-    return o;
+    d.l[4] = static_cast<i64>(cd);
+    e.l[4] = static_cast<i64>(ce);
 }
 
+// s + (mask & j*m), limbs normalised; constant time.
 template <class M>
-inline void apply_de(const M &m, S62 &d, S62 &e, const Trans &t) noexcept {
-    const S62 nd = de_row(m, d, e, t.u, t.v);
-    const S62 ne = de_row(m, d, e, t.q, t.r);
-    d = nd;
-    e = ne;
-}
-
-// s + sign * (mask & m), sign +1 or -1, limbs normalised; constant time.
-template <class M>
-inline S62 add_masked(const M &m, const S62 &s, u64 mask, i64 sign) noexcept {
-    S62 r;
+inline SL add_multiple(const M &m, const SL &s, u64 mask, i64 j) noexcept {
+    SL r;
     i64 c = 0;
-    for (int i = 0; i < 4; ++i) {
-        const i64 x = s.l[i] + sign * (m.l(i) & static_cast<i64>(mask)) + c;
-        r.l[i] = static_cast<i64>(static_cast<u64>(x) & kMask62);
-        c = x >> 62;
+    for (int i = 0; i < 5; ++i) {
+        const i64 x = s.l[i] + ((j * m.l(i)) & static_cast<i64>(mask)) + c;
+        if (i == 4) {
+            r.l[i] = x;
+        } else {
+            r.l[i] = static_cast<i64>(static_cast<u64>(x) & kMask);
+            c = x >> kBatch;
+        }
     }
-    r.l[4] = s.l[4] + sign * (m.l(4) & static_cast<i64>(mask)) + c;
     return r;
 }
 
 // The inverse from the final d and f = +-1: (f < 0 ? -d : d) mod m for d in
-// [-m, m), fully reduced. Constant time.
+// (-8m, 8m), fully reduced. Constant time: 8m added, then 8m, 4m, 2m and m
+// taken off where the result stays non-negative.
 template <class M>
-inline Fe finish(const M &m, const S62 &d, const S62 &f) noexcept {
+inline Fe finish(const M &m, const SL &d, const SL &f) noexcept {
     const u64 neg = static_cast<u64>(f.l[4] >> 63);
-    S62 r;
-    i64 c = 0;
-    for (int i = 0; i < 4; ++i) {
-        const i64 x = static_cast<i64>((static_cast<u64>(d.l[i]) ^ neg) - neg) + c;
-        r.l[i] = static_cast<i64>(static_cast<u64>(x) & kMask62);
-        c = x >> 62;
+    SL r;
+    for (int i = 0; i < 5; ++i) r.l[i] = static_cast<i64>((static_cast<u64>(d.l[i]) ^ neg) - neg);
+    r = add_multiple(m, r, ~u64{0}, 8);
+    for (i64 j = 8; j >= 1; j /= 2) {
+        const SL t = add_multiple(m, r, ~u64{0}, -j);
+        const u64 keep = static_cast<u64>(t.l[4] >> 63);  // t negative: keep r
+        for (int i = 0; i < 5; ++i)
+            r.l[i] = static_cast<i64>((static_cast<u64>(r.l[i]) & keep) | (static_cast<u64>(t.l[i]) & ~keep));
     }
-    r.l[4] = static_cast<i64>((static_cast<u64>(d.l[4]) ^ neg) - neg) + c;
-    // r in [-m, m]: m added when negative, then taken off when r is m
-    r = add_masked(m, r, static_cast<u64>(r.l[4] >> 63), 1);
-    const S62 t = add_masked(m, r, ~u64{0}, -1);
-    const u64 below = static_cast<u64>(t.l[4] >> 63);
-    for (int i = 0; i < 5; ++i)
-        r.l[i] = static_cast<i64>((static_cast<u64>(r.l[i]) & below) | (static_cast<u64>(t.l[i]) & ~below));
     return fe_of(r);
 }
 
 // x mod m for x below 2m, constant time.
 template <class M>
 inline Fe reduce_below(const M &m, const Fe &x) noexcept {
-    const Fe mf = fe_of(s62_mod(m));
+    const Fe mf = fe_of(sl_mod(m));
     Fe d;
     const limb br = sub_limbs(d.v, x.v, mf.v);
     Fe r;
@@ -271,14 +305,14 @@ inline Fe reduce_below(const M &m, const Fe &x) noexcept {
 }
 
 Fe inv_ct(const Fe &z) noexcept {
-    const P62 m;
+    const PMod m;
     const Fe x = reduce_below(m, z);
-    S62 f = s62_mod(m), g = s62_of(x), d{}, e{};
+    SL f = sl_mod(m), g = sl_of(x), d{}, e{};
     e.l[0] = 1;
-    i64 delta = 1;
+    u64 zeta = ~u64{0};  // delta = 1
     for (int b = 0; b < kCtBatches; ++b) {
         Trans t;
-        delta = divsteps_ct(delta, low64(f), low64(g), t);
+        divsteps_ct(zeta, low64(f), low64(g), t);
         apply_fg(f, g, t);
         apply_de(m, d, e, t);
     }
@@ -293,7 +327,7 @@ Fe inv_ct(const Fe &z) noexcept {
 template <class M>
 Fe inv_vt(const M &m, const Fe &z) noexcept {
     const Fe x = reduce_below(m, z);
-    S62 f = s62_mod(m), g = s62_of(x), d{}, e{};
+    SL f = sl_mod(m), g = sl_of(x), d{}, e{};
     e.l[0] = 1;
     i64 delta = 1;
     while ((g.l[0] | g.l[1] | g.l[2] | g.l[3] | g.l[4]) != 0) {
@@ -316,22 +350,22 @@ Fe fe_inv(const ModGost &, const Fe &z) noexcept {
     return r;
 }
 
-Fe fe_inv_vartime(const Fe &z) noexcept { return inv_vt(P62{}, z); }
+Fe fe_inv_vartime(const Fe &z) noexcept { return inv_vt(PMod{}, z); }
 
 namespace detail {
 
-Mod62 mod62_of(const uint32_t *m_words) noexcept {
-    const S62 s = s62_of(fe_load(m_words));
-    Mod62 m;
+StepMod step_mod_of(const uint32_t *m_words) noexcept {
+    const SL s = sl_of(fe_load(m_words));
+    StepMod m;
     for (int i = 0; i < 5; ++i) m.l[i] = s.l[i];
     u64 y = static_cast<u64>(s.l[0]);  // Newton: y = m^-1 mod 2^64 (m odd)
     const u64 m0 = y;
     for (int i = 0; i < 6; ++i) y *= 2 - m0 * y;
-    m.inv62 = y & kMask62;
+    m.inv = y & kMask;
     return m;
 }
 
-Fe inv_vartime(const Fe &x, const Mod62 &m) noexcept { return inv_vt(R62{m}, x); }
+Fe inv_vartime(const Fe &x, const StepMod &m) noexcept { return inv_vt(RtMod{m}, x); }
 
 }  // namespace detail
 

@@ -22,16 +22,16 @@ Fe fe_inv_vartime(const Fe &z) noexcept;
 
 namespace detail {
 // A 256-bit odd modulus for the division steps: its value in five limbs of
-// 62 bits (the top one signed) and its inverse modulo 2^62.
-struct Mod62 {
+// 57 bits (the top one signed) and its inverse modulo 2^57.
+struct StepMod {
     int64_t l[5];
-    uint64_t inv62;
+    uint64_t inv;
 };
 // The modulus of eight interface words (word 0 most significant).
-Mod62 mod62_of(const uint32_t *m_words) noexcept;
+StepMod step_mod_of(const uint32_t *m_words) noexcept;
 // x^-1 mod m for a public x below 2m and m above 2^255 (variable time); 0
 // for x = 0 mod m. Defined where the host has 128-bit products.
-Fe inv_vartime(const Fe &x, const Mod62 &m) noexcept;
+Fe inv_vartime(const Fe &x, const StepMod &m) noexcept;
 }  // namespace detail
 
 }  // namespace tavel::sign2001
