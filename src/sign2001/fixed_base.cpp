@@ -95,6 +95,13 @@ inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
 #endif
 }
 
+// One when a is zero, without branches.
+inline limb fe_zero_mask(const Fe &a) noexcept {
+    limb acc = 0;
+    for (int l = 0; l < kLimbs; ++l) acc |= a.v[l];
+    return ((acc | (limb{0} - acc)) >> (kLimbBits - 1)) ^ 1u;
+}
+
 }  // namespace
 
 void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept {
@@ -122,40 +129,75 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     to_le_words(kw, kq);
 
     // Two sums in lockstep, over the even and the odd windows, then added.
+    // The rows of the next pair are read while the current pair is added.
     JPt acc[2];
-    Fe x[2], y[2], H[2];
+    Fe x[2][2], y[2][2], H[2];
     limb degenerate = 0;
-    auto read = [&](int i, int l) {
+    auto read = [&](int i, int b, int l) {
         const int d = digit(kw, i);
         const uint32_t neg = static_cast<uint32_t>(d) >> 31;
         const uint32_t mag = static_cast<uint32_t>((d ^ -static_cast<int>(neg)) + static_cast<int>(neg));
-        lookup_ct(i, (mag - 1) >> 1, x[l], y[l]);
-        fe_cneg(kM, y[l], y[l], limb{0} - static_cast<limb>(neg));
+        lookup_ct(i, (mag - 1) >> 1, x[b][l], y[b][l]);
+        fe_cneg(kM, y[b][l], y[b][l], limb{0} - static_cast<limb>(neg));
     };
+    auto note = [&](const Fe &h) { degenerate |= fe_zero_mask(h); };
     for (int l = 0; l < 2; ++l) {
-        read(l, l);
-        acc[l].X = x[l];
-        acc[l].Y = y[l];
+        read(l, 0, l);
+        acc[l].X = x[0][l];
+        acc[l].Y = y[0][l];
         acc[l].Z = fe_one(kM);
     }
-    int i = 2;
-    for (; i + 1 < kTableWindows; i += 2) {
-        read(i, 0);
-        read(i + 1, 1);
-        madd2(acc, x, y, H);
-        degenerate |= (fe_is_zero(H[0]) || fe_is_zero(H[1])) ? 1u : 0u;
+    read(2, 1, 0);
+    read(3, 1, 1);
+    int i = 2, b = 1;
+    for (; i + 1 < kTableWindows; i += 2, b ^= 1) {
+        if (i + 2 < kTableWindows) read(i + 2, b ^ 1, 0);
+        if (i + 3 < kTableWindows) read(i + 3, b ^ 1, 1);
+        madd2(acc, x[b], y[b], H);
+        note(H[0]);
+        note(H[1]);
     }
-    for (; i < kTableWindows; ++i) {
-        read(i, 0);
-        H[0] = madd(acc[0], x[0], y[0]);
-        degenerate |= fe_is_zero(H[0]) ? 1u : 0u;
+    if (i < kTableWindows) note(madd(acc[0], x[b][0], y[b][0]));
+    // x of acc[0] + acc[1]: U1 = X1 Z2^2, U2 = X2 Z1^2, S1 = Y1 Z2^3,
+    // S2 = Y2 Z1^3, H = U2 - U1, R = S2 - S1, X3 = R^2 - H^3 - 2 U1 H^2,
+    // Z3 = Z1 Z2 H, without branches; equal or opposite sums (H = 0) are
+    // left to the caller's general path.
+    Fe t, zi;
+    {
+        Fe z1s, z2s, u1, u2, s1, s2, hh, hhh, r;
+        sqr(z1s, acc[0].Z);
+        sqr(z2s, acc[1].Z);
+        mul(u1, acc[0].X, z2s);
+        mul(u2, acc[1].X, z1s);
+        mul(s1, acc[1].Z, z2s);
+        mul(s1, s1, acc[0].Y);
+        mul(s2, acc[0].Z, z1s);
+        mul(s2, s2, acc[1].Y);
+        sub(H[0], u2, u1);
+        sub(r, s2, s1);
+        note(H[0]);
+        sqr(hh, H[0]);
+        mul(hhh, hh, H[0]);
+        mul(u1, u1, hh);
+        sqr(t, r);
+        sub(t, t, hhh);
+        sub(t, t, u1);
+        sub(t, t, u1);  // X3
+        mul(zi, acc[0].Z, acc[1].Z);
+        mul(zi, zi, H[0]);  // Z3
+        zi = fe_inv(kM, zi);
+        sqr(zi, zi);
+        mul(t, t, zi);  // x = X3 / Z3^2
+        wipe(&z1s, sizeof z1s);
+        wipe(&z2s, sizeof z2s);
+        wipe(&u1, sizeof u1);
+        wipe(&u2, sizeof u2);
+        wipe(&s1, sizeof s1);
+        wipe(&s2, sizeof s2);
+        wipe(&hh, sizeof hh);
+        wipe(&hhh, sizeof hhh);
+        wipe(&r, sizeof r);
     }
-    add_full(acc[0], acc[1]);  // exact for equal, opposite and any other points
-    // x = X / Z^2
-    Fe zi = fe_inv(kM, acc[0].Z);
-    Fe t;
-    sqr(t, zi);
-    mul(t, acc[0].X, t);
     fe_store(x_out, t);
     wipe(kq, sizeof kq);
     wipe(kw, sizeof kw);
