@@ -292,7 +292,7 @@ TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
 // field, for a and b below p: the same element as the chain of fe_add and
 // fe_sub it replaces, with one reduction.
 template <unsigned KA, unsigned KB, bool Neg>
-TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
+TAVEL_FE_INLINE void gost_lin_c(Fe &r, const Fe &a, const Fe &b) noexcept {
     static_assert(KA + KB <= 15, "the sum must stay below 2^260");
     limb bb[kLimbs];
     if constexpr (Neg) {  // p - b, in (0, p]
@@ -310,6 +310,102 @@ TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
     detail::gost_fold(r, v, va[kLimbs] + vb[kLimbs] + c);
 }
 
+#if defined(TAVEL_FE_PLAIN_ASM)
+namespace detail {
+// The same with mulx/adcx/adox: v = KB*n (n = b, or 2p - b = 2^256 + 0x862 - b
+// for Neg, its 2^256 word in v4), plus KA*a on the two carry chains, then the
+// fold of gost_fold. Below 2^260 for KA + 2*KB <= 31.
+template <unsigned KA, unsigned KB, bool Neg>
+TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+    static_assert(KA + 2 * KB <= 31 && KA > 0 && KB > 0, "the sum must stay below 2^260");
+    uint64_t n0, n1, n2, n3, v4, h0, h1;
+    if constexpr (Neg) {
+        __asm__("movl $0x862, %k[n0]\n\t"
+                "subq %[b0], %[n0]\n\t"
+                "movl $0, %k[n1]\n\t"
+                "sbbq %[b1], %[n1]\n\t"
+                "movl $0, %k[n2]\n\t"
+                "sbbq %[b2], %[n2]\n\t"
+                "movl $0, %k[n3]\n\t"
+                "sbbq %[b3], %[n3]\n\t"
+                "sbbq %[v4], %[v4]\n\t"
+                "addq $1, %[v4]\n\t"  // the 2^256 word: 1 - borrow
+                : [n0] "=&r"(n0), [n1] "=&r"(n1), [n2] "=&r"(n2), [n3] "=&r"(n3), [v4] "=&r"(v4)
+                : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+                : "cc");
+        if constexpr (KB != 1) v4 *= KB;
+    } else {
+        n0 = b.v[0];
+        n1 = b.v[1];
+        n2 = b.v[2];
+        n3 = b.v[3];
+        v4 = 0;
+    }
+    __asm__("movl %[kb], %%edx\n\t"
+            "mulxq %[n0], %[n0], %[h0]\n\t"
+            "mulxq %[n1], %[n1], %[h1]\n\t"
+            "addq %[h0], %[n1]\n\t"
+            "mulxq %[n2], %[n2], %[h0]\n\t"
+            "adcq %[h1], %[n2]\n\t"
+            "mulxq %[n3], %[n3], %[h1]\n\t"
+            "adcq %[h0], %[n3]\n\t"
+            "adcq %[h1], %[v4]\n\t"
+            "movl %[ka], %%edx\n\t"
+            "xorl %k[h0], %k[h0]\n\t"
+            "mulxq %[a0], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n0]\n\t"
+            "adoxq %[h1], %[n1]\n\t"
+            "mulxq %[a1], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n1]\n\t"
+            "adoxq %[h1], %[n2]\n\t"
+            "mulxq %[a2], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n2]\n\t"
+            "adoxq %[h1], %[n3]\n\t"
+            "mulxq %[a3], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n3]\n\t"
+            "adoxq %[h1], %[v4]\n\t"
+            "movl $0, %k[h0]\n\t"
+            "adcxq %[h0], %[v4]\n\t"
+            // q = v >> 255; (v mod 2^255) - q*0x431, plus p when negative
+            "shldq $1, %[n3], %[v4]\n\t"
+            "btrq $63, %[n3]\n\t"
+            "imulq $0x431, %[v4], %[v4]\n\t"
+            "subq %[v4], %[n0]\n\t"
+            "sbbq $0, %[n1]\n\t"
+            "sbbq $0, %[n2]\n\t"
+            "sbbq $0, %[n3]\n\t"
+            "sbbq %[h0], %[h0]\n\t"
+            "movq %[h0], %[h1]\n\t"
+            "andl $0x431, %k[h1]\n\t"
+            "shlq $63, %[h0]\n\t"
+            "addq %[h1], %[n0]\n\t"
+            "adcq $0, %[n1]\n\t"
+            "adcq $0, %[n2]\n\t"
+            "adcq %[h0], %[n3]\n\t"
+            : [n0] "+&r"(n0), [n1] "+&r"(n1), [n2] "+&r"(n2), [n3] "+&r"(n3), [v4] "+&r"(v4),
+              [h0] "=&r"(h0), [h1] "=&r"(h1)
+            : [a0] "m"(a.v[0]), [a1] "m"(a.v[1]), [a2] "m"(a.v[2]), [a3] "m"(a.v[3]), [ka] "i"(KA),
+              [kb] "i"(KB)
+            : "rdx", "cc");
+    r.v[0] = n0;
+    r.v[1] = n1;
+    r.v[2] = n2;
+    r.v[3] = n3;
+}
+}  // namespace detail
+#endif
+
+template <unsigned KA, unsigned KB, bool Neg>
+TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if (detail::have_adx) {
+        detail::gost_lin_asm<KA, KB, Neg>(r, a, b);
+        return;
+    }
+#endif
+    gost_lin_c<KA, KB, Neg>(r, a, b);
+}
+
 // r = K*a mod p (a below p).
 template <unsigned K>
 TAVEL_FE_INLINE void gost_times(Fe &r, const Fe &a) noexcept {
@@ -321,6 +417,37 @@ TAVEL_FE_INLINE void gost_times(Fe &r, const Fe &a) noexcept {
 
 // (a + b) mod p and (a - b) mod p for a and b below p.
 TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_ASM)
+    uint64_t s0 = a.v[0], s1 = a.v[1], s2 = a.v[2], s3 = a.v[3], d0, d1, d2, d3, c;
+    const uint64_t top = uint64_t{1} << 63;
+    __asm__("addq %[b0], %[s0]\n\t"
+            "adcq %[b1], %[s1]\n\t"
+            "adcq %[b2], %[s2]\n\t"
+            "adcq %[b3], %[s3]\n\t"
+            "movl $0, %k[c]\n\t"
+            "adcq $0, %[c]\n\t"
+            "movq %[s0], %[d0]\n\t"
+            "movq %[s1], %[d1]\n\t"
+            "movq %[s2], %[d2]\n\t"
+            "movq %[s3], %[d3]\n\t"
+            "subq $0x431, %[d0]\n\t"
+            "sbbq $0, %[d1]\n\t"
+            "sbbq $0, %[d2]\n\t"
+            "sbbq %[top], %[d3]\n\t"
+            "sbbq $0, %[c]\n\t"  // borrows (keep the sum) only for carry 0 and borrow 1
+            "cmovncq %[d0], %[s0]\n\t"
+            "cmovncq %[d1], %[s1]\n\t"
+            "cmovncq %[d2], %[s2]\n\t"
+            "cmovncq %[d3], %[s3]\n\t"
+            : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [d0] "=&r"(d0),
+              [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3), [c] "=&r"(c)
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), [top] "r"(top)
+            : "cc");
+    r.v[0] = s0;
+    r.v[1] = s1;
+    r.v[2] = s2;
+    r.v[3] = s3;
+#else
     limb s[kLimbs], d[kLimbs];
     limb c = detail::lc_adc(0, a.v[0], b.v[0], s[0]);
     for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, a.v[i], b.v[i], s[i]);
@@ -330,8 +457,32 @@ TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
     // the sum minus p unless that borrowed past the carry
     const limb keep = limb{0} - (br & (c ^ 1u));
     select_limbs(r.v, keep, s, d);
+#endif
 }
 TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_ASM)
+    uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], mk, m0;
+    __asm__("subq %[b0], %[d0]\n\t"
+            "sbbq %[b1], %[d1]\n\t"
+            "sbbq %[b2], %[d2]\n\t"
+            "sbbq %[b3], %[d3]\n\t"
+            "sbbq %[mk], %[mk]\n\t"
+            "movq %[mk], %[m0]\n\t"
+            "andl $0x431, %k[m0]\n\t"
+            "shlq $63, %[mk]\n\t"
+            "addq %[m0], %[d0]\n\t"
+            "adcq $0, %[d1]\n\t"
+            "adcq $0, %[d2]\n\t"
+            "adcq %[mk], %[d3]\n\t"
+            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [mk] "=&r"(mk),
+              [m0] "=&r"(m0)
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+            : "cc");
+    r.v[0] = d0;
+    r.v[1] = d1;
+    r.v[2] = d2;
+    r.v[3] = d3;
+#else
     limb d[kLimbs];
     limb br = detail::lc_sbb(0, a.v[0], b.v[0], d[0]);
     for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, a.v[i], b.v[i], d[i]);
@@ -339,6 +490,7 @@ TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
     limb c = detail::lc_adc(0, d[0], mk & 0x431u, r.v[0]);
     for (int i = 1; i < kLimbs - 1; ++i) c = detail::lc_adc(c, d[i], 0, r.v[i]);
     detail::lc_adc(c, d[kLimbs - 1], mk & detail::kTop, r.v[kLimbs - 1]);
+#endif
 }
 
 // The base of a scalar multiplication with the terms every bit reuses.
