@@ -57,6 +57,60 @@ void expect_same(const JPt &want, bool want_inf, const JPt &got, bool got_inf, i
     EXPECT_EQ(want_inf, got_inf) << i;
 }
 
+// KA*a + KB*b (or KA*a - KB*b) by repeated fe_add and one fe_sub per unit
+// of KB: the chains the combined forms stand for.
+Fe chained(const Fe &a, unsigned ka, const Fe &b, unsigned kb, bool neg) {
+    const GostPlain m;
+    Fe r{};
+    for (unsigned i = 0; i < ka; ++i) fe_add(m, r, r, a);
+    for (unsigned i = 0; i < kb; ++i) {
+        if (neg) {
+            fe_sub(m, r, r, b);
+        } else {
+            fe_add(m, r, r, b);
+        }
+    }
+    return r;
+}
+
+template <unsigned KA, unsigned KB, bool Neg>
+void check_lin(const Fe &a, const Fe &b, int i) {
+    const Fe want = chained(a, KA, b, KB, Neg);
+    Fe got, got_c;
+    gost_lin<KA, KB, Neg>(got, a, b);
+    gost_lin_c<KA, KB, Neg>(got_c, a, b);
+    EXPECT_TRUE(fe_equal(want, got)) << KA << " " << KB << " " << Neg << " " << i;
+    EXPECT_TRUE(fe_equal(want, got_c)) << KA << " " << KB << " " << Neg << " " << i;
+}
+
+// Every combination the step uses, and sums, differences and doubles, on
+// reduced operands with the edges (0, 1, small, p - 1, at or above 2^255).
+TEST(CurvePower, SmallCombinationsAreTheChainedSums) {
+    std::mt19937_64 g(7);
+    const GostPlain m;
+    for (int i = 0; i < 3000; ++i) {
+        const Fe a = element(g, i % 8), b = element(g, (i / 8) % 8);
+        check_lin<3, 7, false>(a, b, i);
+        check_lin<3, 1, false>(a, b, i);
+        check_lin<1, 8, true>(a, b, i);
+        check_lin<4, 1, true>(a, b, i);
+        check_lin<1, 2, true>(a, b, i);
+        check_lin<1, 1, true>(a, b, i);
+        check_lin<1, 1, false>(a, b, i);
+        Fe want, got;
+        fe_add(m, want, a, b);
+        gost_add(got, a, b);
+        EXPECT_TRUE(fe_equal(want, got)) << i;
+        fe_sub(m, want, a, b);
+        gost_sub(got, a, b);
+        EXPECT_TRUE(fe_equal(want, got)) << i;
+        fe_add(m, want, a, a);
+        gost_times<2>(got, a);
+        EXPECT_TRUE(fe_equal(want, got)) << i;
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
 // Random bases and curve constants (points need not lie on a curve: every
 // rewritten term is an identity of the field), with Y or Z zero now and then
 // for the doubling's infinity, against the step-by-step loop.
