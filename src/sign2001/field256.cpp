@@ -68,6 +68,8 @@ void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
 }
 
 #if defined(TAVEL_FE_PLAIN_ASM)
+void gost_sub_p_rare(Fe &r) noexcept { gost_sub_p_once(r); }
+
 namespace {
 bool detect_adx() noexcept {
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;

@@ -444,7 +444,13 @@ TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
 #endif
 
 #if defined(TAVEL_FE_PLAIN_ASM)
-// r - p when r >= p, for r below 2p (in registers: no copy through memory).
+namespace detail {
+// gost_sub_p_once out of line: the rare correction of a product stays out
+// of the callers' register allocation.
+void gost_sub_p_rare(Fe &r) noexcept;
+}  // namespace detail
+
+// r - p when r >= p, for r below 2p.
 TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
     uint64_t r0 = r.v[0], r1 = r.v[1], r2 = r.v[2], r3 = r.v[3], d0, d1, d2, d3;
     const uint64_t top = uint64_t{1} << 63;
@@ -476,7 +482,7 @@ TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
 TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx) {
-        if (plain_mul_asm(r, a, b) != 0) gost_sub_p_once(r);  // the rare value at or above p
+        if (plain_mul_asm(r, a, b) != 0) detail::gost_sub_p_rare(r);  // the rare value at or above p
         return;
     }
 #endif
@@ -486,7 +492,7 @@ TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx) {
-        if (plain_sqr_asm(r, a) != 0) gost_sub_p_once(r);
+        if (plain_sqr_asm(r, a) != 0) detail::gost_sub_p_rare(r);
         return;
     }
 #endif
