@@ -153,7 +153,11 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     for (; i + 1 < kTableWindows; i += 2, b ^= 1) {
         if (i + 2 < kTableWindows) read(i + 2, b ^ 1, 0);
         if (i + 3 < kTableWindows) read(i + 3, b ^ 1, 1);
-        madd2(acc, x[b], y[b], H);
+        if (i == 2) {
+            madd2<true>(acc, x[b], y[b], H);
+        } else {
+            madd2(acc, x[b], y[b], H);
+        }
         note(H[0]);
         note(H[1]);
     }

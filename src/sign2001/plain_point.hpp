@@ -124,16 +124,31 @@ TAVEL_FE_INLINE Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
 }
 
 // madd on two independent pairs in lockstep: the products of one addition
-// run while the other waits for its operands.
+// run while the other waits for its operands. kZOne: both P have Z = 1
+// (the sum of two affine points; the products by Z drop out).
+template <bool kZOne = false>
 TAVEL_FE_INLINE void madd2(JPt *P, const Fe *x2, const Fe *y2, Fe *H) noexcept {
     Fe ZZ[2], ZZZ[2], U2[2], S2[2], R[2], HH[2], HHH[2], YH3[2], V[2], X3[2], t[2];
-    for (int l = 0; l < 2; ++l) sqr(ZZ[l], P[l].Z);
-    for (int l = 0; l < 2; ++l) mul(U2[l], x2[l], ZZ[l]);
-    for (int l = 0; l < 2; ++l) mul(ZZZ[l], ZZ[l], P[l].Z);
+    if constexpr (kZOne) {
+        for (int l = 0; l < 2; ++l) {
+            U2[l] = x2[l];
+            S2[l] = y2[l];
+        }
+    } else {
+        for (int l = 0; l < 2; ++l) sqr(ZZ[l], P[l].Z);
+        for (int l = 0; l < 2; ++l) mul(U2[l], x2[l], ZZ[l]);
+        for (int l = 0; l < 2; ++l) mul(ZZZ[l], ZZ[l], P[l].Z);
+    }
     for (int l = 0; l < 2; ++l) sub(H[l], U2[l], P[l].X);
-    for (int l = 0; l < 2; ++l) mul(S2[l], y2[l], ZZZ[l]);
+    if constexpr (!kZOne) {
+        for (int l = 0; l < 2; ++l) mul(S2[l], y2[l], ZZZ[l]);
+    }
     for (int l = 0; l < 2; ++l) sqr(HH[l], H[l]);
-    for (int l = 0; l < 2; ++l) mul(P[l].Z, P[l].Z, H[l]);
+    if constexpr (kZOne) {
+        for (int l = 0; l < 2; ++l) P[l].Z = H[l];
+    } else {
+        for (int l = 0; l < 2; ++l) mul(P[l].Z, P[l].Z, H[l]);
+    }
     for (int l = 0; l < 2; ++l) sub(R[l], S2[l], P[l].Y);
     for (int l = 0; l < 2; ++l) mul(HHH[l], HH[l], H[l]);
     for (int l = 0; l < 2; ++l) mul(V[l], HH[l], P[l].X);
