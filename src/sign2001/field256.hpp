@@ -769,7 +769,7 @@ TAVEL_FE_INLINE uint64_t gost_sub_asm(uint64_t *out, const Fe &a, const Fe &b) n
         "sbbq %[neg], %[neg]\n\t"
         : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [mk] "=&r"(mk),
           [m0] "=&r"(m0), [m3] "=&r"(m3), [neg] "=&r"(neg)
-        : [b0] "m"(b.v[0]), [b1] "m"(b.v[1]), [b2] "m"(b.v[2]), [b3] "m"(b.v[3])
+        : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
         : "cc");
     out[0] = r0;
     out[1] = r1;
@@ -802,7 +802,7 @@ TAVEL_FE_INLINE void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
         "cmovncq %[d3], %[s3]\n\t"
         : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [d0] "=&r"(d0),
           [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
-        : [b0] "m"(b.v[0]), [b1] "m"(b.v[1]), [b2] "m"(b.v[2]), [b3] "m"(b.v[3]), [top] "r"(top)
+        : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), [top] "r"(top)
         : "cc");
     r.v[0] = s0;
     r.v[1] = s1;
