@@ -1,8 +1,10 @@
 // Point formulas of the built-in curve (a = 7, p = 2^255 + 0x431) in the
 // plain form of the field, for the scalar multiplications whose callers use
-// only the affine x of the result: Jacobian doubling with 1M + 8S and mixed
-// addition with 7M + 4S (Bernstein-Lange), free to differ from the exported
-// building blocks. Also the signed 6-bit recoding that reads the base table.
+// only the affine x of the result, free to differ from the exported building
+// blocks: Jacobian doubling with 1M + 8S, doubling with a*Z^4 carried along
+// (4M + 4S) for long chains, mixed addition with 8M + 3S (few additions) and
+// its two-lane form, full additions for the rare cases. Also the signed 6-bit
+// recoding that reads the base table.
 #pragma once
 
 #include <cstdint>
