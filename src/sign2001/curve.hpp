@@ -406,15 +406,6 @@ TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
     gost_lin_c<KA, KB, Neg>(r, a, b);
 }
 
-// r = K*a mod p (a below p).
-template <unsigned K>
-TAVEL_FE_INLINE void gost_times(Fe &r, const Fe &a) noexcept {
-    static_assert(K <= 15, "the product must stay below 2^260");
-    limb v[kLimbs + 1];
-    detail::times_small(v, a.v, K);
-    detail::gost_fold(r, v, v[kLimbs]);
-}
-
 // (a + b) mod p and (a - b) mod p for a and b below p.
 TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_ASM)
@@ -513,14 +504,14 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, cons
     fe_sqr(m, xx, P.X);
     fe_sqr(m, yy, P.Y);
     fe_mul(m, yz, P.Y, P.Z);
-    gost_times<2>(d.Z, yz);
+    fe_x2(m, d.Z, yz);
     // level 2
     Fe z4, xyy, zsq, yqz, y4, zq;
     fe_sqr(m, z4, zz);
-    fe_sqr(m, zsq, d.Z);  // Z^2 of the addition
-    fe_mul(m, yqz, Q.Y, d.Z);
     fe_mul(m, xyy, P.X, yy);
     fe_sqr(m, y4, yy);
+    fe_sqr(m, zsq, d.Z);  // Z^2 of the addition
+    fe_mul(m, yqz, Q.Y, d.Z);
     if constexpr (!QOne) fe_mul(m, zq, d.Z, Q.Z);
     Fe M2;  // 3*X^2 + a*Z^4
     if (c.a_seven) {
@@ -566,9 +557,9 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, cons
     gost_add(Mm, S1, S2);  // 2*S1 - R
     // level 5
     Fe W3, TW2, RR;
-    fe_mul(m, W3, W, W2);
-    fe_mul(m, TW2, W2, Tt);
     fe_sqr(m, RR, R);
+    fe_mul(m, TW2, W2, Tt);
+    fe_mul(m, W3, W, W2);
     gost_sub(s.X, RR, TW2);
     Fe V;
     gost_lin<1, 2, true>(V, TW2, s.X);

@@ -83,7 +83,7 @@ void check_lin(const Fe &a, const Fe &b, int i) {
     EXPECT_TRUE(fe_equal(want, got_c)) << KA << " " << KB << " " << Neg << " " << i;
 }
 
-// Every combination the step uses, and sums, differences and doubles, on
+// Every combination the step uses, and sums and differences, on
 // reduced operands with the edges (0, 1, small, p - 1, at or above 2^255).
 TEST(CurvePower, SmallCombinationsAreTheChainedSums) {
     std::mt19937_64 g(7);
@@ -103,9 +103,6 @@ TEST(CurvePower, SmallCombinationsAreTheChainedSums) {
         EXPECT_TRUE(fe_equal(want, got)) << i;
         fe_sub(m, want, a, b);
         gost_sub(got, a, b);
-        EXPECT_TRUE(fe_equal(want, got)) << i;
-        fe_add(m, want, a, a);
-        gost_times<2>(got, a);
         EXPECT_TRUE(fe_equal(want, got)) << i;
         if (::testing::Test::HasFailure()) return;
     }
