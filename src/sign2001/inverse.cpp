@@ -155,18 +155,56 @@ inline void run_ct(u64 &zeta, u64 f, u64 g, i64 &u, i64 &v, i64 &q, i64 &r) noex
     unpack(grs, q, r);
 }
 
+// The same steps in variable time (public values): a run of even g is
+// passed at once by one shift of the packed row (exact: the entries are
+// still multiples of 2^left), the swap made by masks.
+inline void run_vt(u64 &zeta, u64 f, u64 g, i64 &u, i64 &v, i64 &q, i64 &r) noexcept {
+    constexpr u64 low = (u64{1} << kRun) - 1;
+    u64 fuv = (f & low) + (u64{1} << (kPosU + kRun));
+    u64 grs = (g & low) + (u64{1} << (kPosV + kRun));  // never 0
+    u64 z = zeta;
+    int left = kRun;
+    for (;;) {
+        const int c = __builtin_ctzll(grs);
+        const int k = c < left ? c : left;
+        grs = static_cast<u64>(sar(grs, k));
+        z -= static_cast<u64>(k);
+        left -= k;
+        if (left == 0) break;
+        // g odd: on delta > 0 (f, g) := (g, -f) and delta := -delta, then
+        // g += f (even now; its halving is the next even step)
+        const u64 sw = static_cast<u64>(sar(z, 63));
+        const u64 t = (fuv ^ grs) & sw;
+        fuv ^= t;
+        grs = ((grs ^ t) ^ sw) - sw;
+        z = (z ^ sw) - sw;
+        grs += fuv;
+    }
+    zeta = z;
+    unpack(fuv, u, v);
+    unpack(grs, q, r);
+}
+
 // 57 steps: three runs, the low words of f and g carried between them
 // (each run leaves 64 - 19 exact low bits), the matrices multiplied.
-inline void divsteps_ct(u64 &zeta, u64 f, u64 g, Trans &t) noexcept {
+template <bool kConstTime>
+inline void divsteps(u64 &zeta, u64 f, u64 g, Trans &t) noexcept {
+    auto run = [&zeta](u64 rf, u64 rg, i64 &ru, i64 &rv, i64 &rq, i64 &rr) {
+        if constexpr (kConstTime) {
+            run_ct(zeta, rf, rg, ru, rv, rq, rr);
+        } else {
+            run_vt(zeta, rf, rg, ru, rv, rq, rr);
+        }
+    };
     i64 u, v, q, r;
-    run_ct(zeta, f, g, u, v, q, r);
+    run(f, g, u, v, q, r);
     Trans m{u, v, q, r};
     for (int k = 1; k < 3; ++k) {
         const u64 nf = static_cast<u64>(sar(static_cast<u64>(u) * f + static_cast<u64>(v) * g, kRun));
         const u64 ng = static_cast<u64>(sar(static_cast<u64>(q) * f + static_cast<u64>(r) * g, kRun));
         f = nf;
         g = ng;
-        run_ct(zeta, f, g, u, v, q, r);
+        run(f, g, u, v, q, r);
         const Trans p = m;
         m.u = u * p.u + v * p.q;
         m.v = u * p.v + v * p.r;
@@ -174,46 +212,6 @@ inline void divsteps_ct(u64 &zeta, u64 f, u64 g, Trans &t) noexcept {
         m.r = q * p.v + r * p.r;
     }
     t = m;
-}
-
-// ---- variable-time steps --------------------------------------------------
-// A run of even g is passed at once, the swap is made by masks.
-inline i64 divsteps_vt(i64 delta, u64 f, u64 g, Trans &t) noexcept {
-    u64 u = 1, v = 0, q = 0, r = 1;
-    int left = kBatch;
-    for (;;) {
-        // even steps: (1 + delta, f, g / 2), row f doubled
-        const int z = g == 0 ? left : __builtin_ctzll(g);
-        const int k = z < left ? z : left;
-        g >>= k;
-        u <<= k;
-        v <<= k;
-        delta += k;
-        left -= k;
-        if (left == 0) break;
-        // g odd: on delta > 0 (f, g) := (g, -f), delta := -delta; then
-        // g += f, made even (its halving is the next even step).
-        const u64 sw = static_cast<u64>(static_cast<i64>(0 - static_cast<u64>(delta)) >> 63);
-        const u64 tf = (f ^ g) & sw, tu = (u ^ q) & sw, tv = (v ^ r) & sw;
-        f ^= tf;
-        g ^= tf;
-        u ^= tu;
-        q ^= tu;
-        v ^= tv;
-        r ^= tv;
-        g = (g ^ sw) - sw;
-        q = (q ^ sw) - sw;
-        r = (r ^ sw) - sw;
-        delta = static_cast<i64>((static_cast<u64>(delta) ^ sw) - sw);
-        g += f;
-        q += u;
-        r += v;
-    }
-    t.u = static_cast<i64>(u);
-    t.v = static_cast<i64>(v);
-    t.q = static_cast<i64>(q);
-    t.r = static_cast<i64>(r);
-    return delta;
 }
 
 // (f, g) := T (f, g) / 2^57 (exact).
@@ -320,7 +318,7 @@ Fe inv_ct(const Fe &z) noexcept {
     u64 zeta = ~u64{0};  // delta = 1
     for (int b = 0; b < kCtBatches; ++b) {
         Trans t;
-        divsteps_ct(zeta, low64(f), low64(g), t);
+        divsteps<true>(zeta, low64(f), low64(g), t);
         apply_fg(f, g, t);
         apply_de(m, d, e, t);
     }
@@ -337,10 +335,10 @@ Fe inv_vt(const M &m, const Fe &z) noexcept {
     const Fe x = reduce_below(m, z);
     SL f = sl_mod(m), g = sl_of(x), d{}, e{};
     e.l[0] = 1;
-    i64 delta = 1;
+    u64 zeta = ~u64{0};  // delta = 1
     while ((g.l[0] | g.l[1] | g.l[2] | g.l[3] | g.l[4]) != 0) {
         Trans t;
-        delta = divsteps_vt(delta, low64(f), low64(g), t);
+        divsteps<false>(zeta, low64(f), low64(g), t);
         apply_fg(f, g, t);
         apply_de(m, d, e, t);
     }
