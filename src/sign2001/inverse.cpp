@@ -30,11 +30,11 @@ __extension__ typedef __int128 i128;
 constexpr int kBatch = 57;
 constexpr u64 kMask = (u64{1} << kBatch) - 1;
 
-// For f = p (below 2^d, d = log2 p just above 255) and 0 <= g < p, f^2 + 4g^2
-// <= 5 * 2^(2d), so g is 0 after floor((49d + 57) / 17) = 738 steps (the
-// paper's Theorem 11.2); thirteen batches of 57 steps cover them.
+// For an odd modulus f below 2^256 and 0 <= g < f, f^2 + 4g^2 <= 5 * 2^(2d)
+// with d = 256, so g is 0 after floor((49d + 57) / 17) = 741 steps (the
+// paper's Theorem 11.2): thirteen batches of 57 steps.
 constexpr int kCtBatches = 13;
-static_assert(kCtBatches * kBatch >= 738, "step bound");
+static_assert(kCtBatches * kBatch >= (49 * 256 + 57) / 17, "step bound");
 
 // Signed numbers in five limbs of 57 bits: l[0..3] in [0, 2^57), l[4] signed.
 struct SL {
@@ -336,7 +336,7 @@ Fe inv_vt(const M &m, const Fe &z) noexcept {
     SL f = sl_mod(m), g = sl_of(x), d{}, e{};
     e.l[0] = 1;
     u64 zeta = ~u64{0};  // delta = 1
-    while ((g.l[0] | g.l[1] | g.l[2] | g.l[3] | g.l[4]) != 0) {
+    for (int b = 0; b < kCtBatches && (g.l[0] | g.l[1] | g.l[2] | g.l[3] | g.l[4]) != 0; ++b) {
         Trans t;
         divsteps<false>(zeta, low64(f), low64(g), t);
         apply_fg(f, g, t);

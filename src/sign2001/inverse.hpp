@@ -29,7 +29,7 @@ struct StepMod {
 };
 // The modulus of eight interface words (word 0 most significant).
 StepMod step_mod_of(const uint32_t *m_words) noexcept;
-// x^-1 mod m for a public x below 2m and m above 2^255 (variable time); 0
+// x^-1 mod m (m odd, prime to x) for a public x below 2m (variable time); 0
 // for x = 0 mod m. Defined where the host has 128-bit products.
 Fe inv_vartime(const Fe &x, const StepMod &m) noexcept;
 }  // namespace detail
