@@ -3,7 +3,7 @@
 // only the affine x of the result, free to differ from the exported building
 // blocks: Jacobian doubling with 1M + 8S, doubling with a*Z^4 carried along
 // (4M + 4S) for long chains, mixed addition with 8M + 3S (few additions) and
-// its two-lane form, full additions for the rare cases. Also the signed 6-bit
+// its two-lane form, full additions for the rare cases. Also the signed
 // recoding that reads the base table.
 #pragma once
 
@@ -236,16 +236,18 @@ inline void madd_full(JPt &P, const Fe &x, const Fe &y) noexcept {
     add_full(P, Q);  // takes the doubling or infinity branch
 }
 
-// Signed digit i (odd, -63..63) of the regular 6-bit recoding of an odd
-// scalar k held in little-endian 32-bit words (nine, the top one for k + q):
-// bits 6i .. 6i+6 with bit 6i forced to one, minus 64; the last digit is the
-// rest, forced odd.
+// Signed digit i (odd, magnitude below 2^w, w = kTableWindow) of the
+// regular w-bit recoding of an odd scalar k held in little-endian 32-bit
+// words (nine, the top one for k + q): bits wi .. wi+w with bit wi forced
+// to one, minus 2^w; the last digit is the rest, forced odd.
 inline int digit(const uint32_t *kw, int i) noexcept {
-    const int pos = 6 * i;
+    constexpr uint32_t kLow = (1u << kTableWindow) - 1u;
+    constexpr uint32_t kWide = (2u << kTableWindow) - 1u;
+    const int pos = kTableWindow * i;
     const uint64_t two = kw[pos >> 5] | (static_cast<uint64_t>(kw[(pos >> 5) + 1]) << 32);
     const uint32_t bits = static_cast<uint32_t>(two >> (pos & 31));
-    if (i == kTableWindows - 1) return static_cast<int>((bits & 63u) | 1u);
-    return static_cast<int>((bits & 127u) | 1u) - 64;
+    if (i == kTableWindows - 1) return static_cast<int>((bits & kLow) | 1u);
+    return static_cast<int>((bits & kWide) | 1u) - (1 << kTableWindow);
 }
 
 // Little-endian 32-bit words of an interface number, with a zero tenth word.

@@ -122,21 +122,10 @@ void expect_entry(const s01::AffinePt &e, const uint32_t *k, const char *what, i
 TEST(Sign2001FastPathTables, EveryEntryIsItsMultipleOfTheBasePoint) {
     for (int i = 0; i < s01::kTableWindows; ++i)
         for (int j = 0; j < s01::kTableEntries; ++j) {
-            // (2j+1) * 2^(6i), reduced modulo q by the power itself
+            // (2j+1) * 2^(wi) mod q as 2j+1 sums of 2^(wi)
+            const Scalar unit = pow2(s01::kTableWindow * i);
             uint32_t k[8] = {};
-            const int bit = s01::kTableWindow * i;
-            uint32_t lo = static_cast<uint32_t>(2 * j + 1);
-            for (int b = 0; b < 8 && lo != 0; ++b) {  // lo * 2^bit, lo below 2^6
-                const int pos = bit + b;
-                if ((lo & 1u) != 0 && pos < 256) k[7 - pos / 32] |= 1u << (pos % 32);
-                lo >>= 1;
-            }
-            if (bit + 6 > 256) {  // the top row reaches past 2^256: (2j+1) sums of 2^252 mod q
-                uint32_t acc[8] = {}, unit[8] = {};
-                unit[0] = 0x10000000u;  // 2^252
-                for (int t = 0; t < 2 * j + 1; ++t) tavel::bignum::LModAdd(8, acc, unit, ctx()->q);
-                std::memcpy(k, acc, 32);
-            }
+            for (int t = 0; t < 2 * j + 1; ++t) tavel::bignum::LModAdd(8, k, unit.w, ctx()->q);
             expect_entry(s01::kBaseTable[i][j], k, "comb", i, j);
         }
     for (int j = 0; j < (1 << (s01::kOddWidth - 2)); ++j) {
