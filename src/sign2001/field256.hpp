@@ -1146,9 +1146,68 @@ TAVEL_FE_INLINE void fe_x7(const M &m, Fe &r, const Fe &a) noexcept {
     fe_sub(m, r, t, a);
 }
 
+#if defined(TAVEL_FE_ASM)
+namespace detail {
+// (a + (a odd ? p : 0)) / 2 of the built-in field, the sum's carry shifted in.
+TAVEL_FE_INLINE void gost_half_asm(Fe &r, const Fe &a) noexcept {
+    uint64_t s0 = a.v[0], s1 = a.v[1], s2 = a.v[2], s3 = a.v[3], m0, m3;
+    __asm__(
+        "movl %k[s0], %k[m0]\n\t"
+        "andl $1, %k[m0]\n\t"
+        "negq %[m0]\n\t"
+        "movq %[m0], %[m3]\n\t"
+        "andl $0x431, %k[m0]\n\t"
+        "shlq $63, %[m3]\n\t"
+        "addq %[m0], %[s0]\n\t"
+        "adcq $0, %[s1]\n\t"
+        "adcq $0, %[s2]\n\t"
+        "adcq %[m3], %[s3]\n\t"
+        "sbbq %[m3], %[m3]\n\t"
+        : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [m0] "=&r"(m0),
+          [m3] "=&r"(m3)
+        :
+        : "cc");
+    r.v[0] = (s0 >> 1) | (s1 << 63);
+    r.v[1] = (s1 >> 1) | (s2 << 63);
+    r.v[2] = (s2 >> 1) | (s3 << 63);
+    r.v[3] = (s3 >> 1) | (m3 << 63);
+}
+
+// p - a of the built-in field (mod 2^256), and whether a is not zero (all ones).
+TAVEL_FE_INLINE uint64_t gost_neg_asm(Fe &d, const Fe &a) noexcept {
+    uint64_t d0 = 0x431, d1 = 0, d2 = 0, d3 = uint64_t{1} << 63, nz = a.v[0], nzm;
+    __asm__(
+        "subq %[a0], %[d0]\n\t"
+        "sbbq %[a1], %[d1]\n\t"
+        "sbbq %[a2], %[d2]\n\t"
+        "sbbq %[a3], %[d3]\n\t"
+        "orq %[a1], %[nz]\n\t"
+        "orq %[a2], %[nz]\n\t"
+        "orq %[a3], %[nz]\n\t"
+        "negq %[nz]\n\t"
+        "sbbq %[nzm], %[nzm]\n\t"
+        : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [nz] "+&r"(nz),
+          [nzm] "=&r"(nzm)
+        : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+        : "cc");
+    d.v[0] = d0;
+    d.v[1] = d1;
+    d.v[2] = d2;
+    d.v[3] = d3;
+    return nzm;
+}
+}  // namespace detail
+#endif
+
 // a/2 mod m for a value below m: a, or a + m, shifted right.
 template <class M>
 TAVEL_FE_INLINE void fe_half(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE_ASM)
+    if constexpr (M::kSpecial) {
+        detail::gost_half_asm(r, a);
+        return;
+    }
+#endif
     const Fe p = modulus_of(m);
     const limb odd = limb{0} - (a.v[0] & 1u);
     limb pm[kLimbs];
@@ -1162,6 +1221,14 @@ TAVEL_FE_INLINE void fe_half(const M &m, Fe &r, const Fe &a) noexcept {
 // Negation of a value below m: m - a, and 0 for 0.
 template <class M>
 inline void fe_neg(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE_ASM)
+    if constexpr (M::kSpecial) {
+        Fe d;
+        const uint64_t nz = detail::gost_neg_asm(d, a);
+        for (int i = 0; i < kLimbs; ++i) r.v[i] = d.v[i] & nz;
+        return;
+    }
+#endif
     const Fe p = modulus_of(m);
     limb d[kLimbs];
     sub_limbs(d, p.v, a.v);
@@ -1172,6 +1239,14 @@ inline void fe_neg(const M &m, Fe &r, const Fe &a) noexcept {
 // Conditional negation (mask all ones: negate) of a value below m, constant time.
 template <class M>
 inline void fe_cneg(const M &m, Fe &r, const Fe &a, limb mask) noexcept {
+#if defined(TAVEL_FE_ASM)
+    if constexpr (M::kSpecial) {
+        Fe d;
+        const uint64_t use = detail::gost_neg_asm(d, a) & mask;
+        for (int i = 0; i < kLimbs; ++i) r.v[i] = opaque((d.v[i] & use) | (a.v[i] & ~use));
+        return;
+    }
+#endif
     const Fe p = modulus_of(m);
     limb d[kLimbs];
     sub_limbs(d, p.v, a.v);

@@ -253,6 +253,66 @@ TEST(Field256, SmallMultiplesAndSumsAtTheEdges) {
         }
 }
 
+// Halving, negation and conditional negation of the built-in field on both
+// forms, against word arithmetic here, for the edges and random values
+// (including values at or above p, where the formulas still give fixed words:
+// (a + p*odd) / 2 with the carry, p - a mod 2^256 and 0 for 0).
+TEST(Field256, HalvesAndNegations) {
+    const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
+    std::mt19937_64 g(92);
+    for (int i = 0; i < 6000; ++i) {
+        uint32_t a[8];
+        random_words(g, a, i % 3);
+        if (i % 5 == 3) a[0] |= 0x80000000u;
+        if (i < 8) {  // 0, 1, p - 1, p, p + 1, 2^256 - 1, 2^255, 2^255 - 1
+            const uint32_t lows[] = {0, 1, 0x430, 0x431, 0x432};
+            std::memset(a, 0, 32);
+            if (i < 2) a[7] = static_cast<uint32_t>(i);
+            if (i >= 2 && i < 5) std::memcpy(a, d.p, 32), a[7] = lows[i];
+            if (i == 5) std::memset(a, 0xff, 32);
+            if (i == 6) a[0] = 0x80000000u;
+            if (i == 7) std::memset(a, 0xff, 32), a[0] = 0x7fffffffu;
+        }
+        // half: (a + p) / 2 or a / 2, nine words
+        uint32_t s9[9] = {}, p9[9] = {}, half[8];
+        std::memcpy(s9 + 1, a, 32);
+        std::memcpy(p9 + 1, d.p, 32);
+        if ((a[7] & 1u) != 0) bn::LAdd(9, s9, p9);
+        for (int w = 0; w < 8; ++w) half[w] = (s9[w + 1] >> 1) | (s9[w] << 31);
+        // negation: p - a mod 2^256, 0 for 0
+        uint32_t neg[8], zero[8] = {};
+        std::memcpy(neg, d.p, 32);
+        bn::LSub(8, neg, a);
+        const bool is_zero = std::memcmp(a, zero, 32) == 0;
+        if (is_zero) std::memset(neg, 0, 32);
+        const Fe fa = fe_load(a);
+        Fe r;
+        uint32_t got[8];
+        auto check = [&](const auto &m, const char *form) {
+            fe_half(m, r, fa);
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(half, got, 32)) << "half " << form << " " << i;
+            fe_neg(m, r, fa);
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(neg, got, 32)) << "neg " << form << " " << i;
+            fe_cneg(m, r, fa, ~limb{0});
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(neg, got, 32)) << "cneg " << form << " " << i;
+            fe_cneg(m, r, fa, limb{0});
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(a, got, 32)) << "cneg kept " << form << " " << i;
+            r = fa;
+            fe_half(m, r, r);  // in place
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(half, got, 32)) << "half in place " << form << " " << i;
+        };
+        check(ModGost{}, "Montgomery");
+        check(GostPlain{}, "plain");
+        check(ModRt(d.p), "run-time");
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+}
+
 TEST(Field256, PowerAndMontgomeryOne) {
     const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
     uint32_t e[8] = {0x12345678u, 0, 0, 0xffffffffu, 0, 0x80000000u, 1, 0x2fu}, base[8], want[8], got[8];
