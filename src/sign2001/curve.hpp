@@ -606,8 +606,12 @@ inline bool power_reduced_loop(const M &m, const Curve &c, const JPt &base, cons
         if (!dub_add_step<M, QOne>(m, c, acc, Q, d, s))  // infinity or W = 0 on the way
             dub_add_exact(m, c, acc, base, QOne, d, s, dinf, sinf);
         // started: acc := bit ? d + base : d; not started: acc stays base.
-        pt_cmov(acc, s, started & bit);
-        pt_cmov(acc, d, started & ~bit);
+        const limb ms = started & bit, md = started & ~bit, ma = ~started;
+        for (int j = 0; j < kLimbs; ++j) {
+            acc.X.v[j] = (s.X.v[j] & ms) | (d.X.v[j] & md) | (acc.X.v[j] & ma);
+            acc.Y.v[j] = (s.Y.v[j] & ms) | (d.Y.v[j] & md) | (acc.Y.v[j] & ma);
+            acc.Z.v[j] = (s.Z.v[j] & ms) | (d.Z.v[j] & md) | (acc.Z.v[j] & ma);
+        }
         inf |= (dinf | (sinf & bit)) & started;
         started |= bit;
     }
