@@ -313,6 +313,32 @@ TEST(Field256, HalvesAndNegations) {
     }
 }
 
+// The limb chains with their carry and borrow against the multi-precision
+// layer, in place too.
+TEST(Field256, LimbChains) {
+    std::mt19937_64 g(4);
+    for (int i = 0; i < 3000; ++i) {
+        uint32_t a[8], b[8], want[8], got[8];
+        random_words(g, a, i % 3);
+        random_words(g, b, (i / 3) % 3);
+        if (i % 7 == 0) std::memcpy(b, a, 32);
+        const Fe fa = fe_load(a), fb = fe_load(b);
+        Fe r;
+        std::memcpy(want, a, 32);
+        const uint32_t c = bn::LAdd(8, want, b);
+        ASSERT_EQ(c, add_limbs(r.v, fa.v, fb.v)) << i;
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(want, got, 32)) << i;
+        std::memcpy(want, a, 32);
+        const uint32_t br = bn::LSub(8, want, b);
+        r = fa;
+        ASSERT_EQ(br, sub_limbs(r.v, r.v, fb.v)) << i;
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(want, got, 32)) << i;
+        ASSERT_EQ(br != 0, lt_mask(fa, fb) != 0) << i;
+    }
+}
+
 TEST(Field256, PowerAndMontgomeryOne) {
     const LR34_10_2001_ctx &d = LR34_10_2001_default_parms;
     uint32_t e[8] = {0x12345678u, 0, 0, 0xffffffffu, 0, 0x80000000u, 1, 0x2fu}, base[8], want[8], got[8];
