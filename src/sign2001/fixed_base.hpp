@@ -22,7 +22,7 @@ constexpr int kTableEntries = 1 << (kTableWindow - 1);
 extern const AffinePt kBaseTable[kTableWindows][kTableEntries];
 
 // (2j+1) * P: the digits of width kOddWidth in verification.
-constexpr int kOddWidth = 8;
+constexpr int kOddWidth = 9;
 extern const AffinePt kBaseOdd[1 << (kOddWidth - 2)];
 
 // x (plain, eight interface words) of k*P for the built-in base point, k in

@@ -14,7 +14,7 @@ R = 2**256
 WINDOW = 6                       # bits per signed digit of the fixed-base table
 WINDOWS = 43                     # 43 * 6 = 258 bits cover an odd scalar below q
 ENTRIES = 1 << (WINDOW - 1)      # odd multiples 1, 3, ..., 2^WINDOW - 1
-ODD = 64                         # odd multiples 1P .. 127P for verification's width-8 digits
+ODD = 128                        # odd multiples 1P .. 255P for verification's width-9 digits
 
 
 def words(x, n=8):

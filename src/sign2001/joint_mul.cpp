@@ -39,7 +39,7 @@ constexpr int kNafLen = 258;  // positions 0..256 of a number below 2^256, and a
 // Width-w NAF of an eight-word interface number: every digit zero or odd
 // with magnitude below 2^(w-1), at most one nonzero digit in any w
 // consecutive positions. Returns one past the highest nonzero position.
-int wnaf(int8_t *out, const uint32_t *k, int w) noexcept {
+int wnaf(int16_t *out, const uint32_t *k, int w) noexcept {
     uint32_t le[10];
     for (int i = 0; i < 8; ++i) le[i] = k[7 - i];
     le[8] = le[9] = 0;
@@ -47,7 +47,7 @@ int wnaf(int8_t *out, const uint32_t *k, int w) noexcept {
         const uint64_t two = le[pos >> 5] | (static_cast<uint64_t>(le[(pos >> 5) + 1]) << 32);
         return static_cast<int>(static_cast<uint32_t>(two >> (pos & 31)) & ((1u << n) - 1u));
     };
-    std::memset(out, 0, kNafLen);
+    std::memset(out, 0, kNafLen * sizeof *out);
     int carry = 0, end = 0;
     for (int pos = 0; pos <= 256;) {
         if (bits(pos, 1) == carry) {  // this position of k + carry is even
@@ -57,7 +57,7 @@ int wnaf(int8_t *out, const uint32_t *k, int w) noexcept {
         int v = bits(pos, w) + carry;
         carry = (v >> (w - 1)) & 1;
         v -= carry << w;
-        out[pos] = static_cast<int8_t>(v);
+        out[pos] = static_cast<int16_t>(v);
         end = pos + 1;
         pos += w;
     }
@@ -115,9 +115,9 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q
             mul(aq[i].y, tab[i].Y, zi3);
         }
     }
-    // One doubling chain: width-5 digits of z2 over Q's multiples, width-8
-    // digits of z1 over the odd multiples of P (1P, 3P, ..., 127P).
-    int8_t n1[kNafLen], n2[kNafLen];
+    // One doubling chain: width-5 digits of z2 over Q's multiples, width-9
+    // digits of z1 over the odd multiples of P (1P, 3P, ..., 255P).
+    int16_t n1[kNafLen], n2[kNafLen];
     const int e1 = wnaf(n1, z1, kOddWidth);
     const int e2 = wnaf(n2, z2, 5);
     JPt acc{};
