@@ -271,9 +271,9 @@ TAVEL_FE_INLINE void times_small(limb *r, const limb *a, unsigned k) noexcept {
     r[kLimbs] = hi[kLimbs - 1] + c;
 }
 
-// r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..) below 2^260:
-// with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in (-p, p), and
-// one masked addition of p brings it into [0, p).
+// r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..), hi below
+// 2^16: with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in
+// (-p, p), and one masked addition of p brings it into [0, p).
 TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
     const limb q = (hi << 1) | (v[kLimbs - 1] >> (kLimbBits - 1));
     limb d[kLimbs];
@@ -288,17 +288,17 @@ TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
 
 }  // namespace detail
 
-// r = (KA*a + KB*b) mod p, or (KA*a - KB*b) mod p when Neg, in the built-in
-// field, for a and b below p: the same element as the chain of fe_add and
-// fe_sub it replaces, with one reduction.
+// r = (KA*a + KB*b) mod p, or (KA*a - KB*b) mod p when Neg (as KA*a +
+// KB*(2p - b)), in the built-in field, for any 256-bit a and b: the same
+// element as the chain of fe_add and fe_sub it replaces, with one reduction.
 template <unsigned KA, unsigned KB, bool Neg>
 TAVEL_FE_INLINE void gost_lin_c(Fe &r, const Fe &a, const Fe &b) noexcept {
-    static_assert(KA + KB <= 15, "the sum must stay below 2^260");
-    limb bb[kLimbs];
-    if constexpr (Neg) {  // p - b, in (0, p]
-        limb br = detail::lc_sbb(0, limb{0x431}, b.v[0], bb[0]);
-        for (int i = 1; i < kLimbs - 1; ++i) br = detail::lc_sbb(br, 0, b.v[i], bb[i]);
-        detail::lc_sbb(br, detail::kTop, b.v[kLimbs - 1], bb[kLimbs - 1]);
+    static_assert(KA + 2 * KB <= 31, "the sum must stay below 2^260");
+    limb bb[kLimbs], b4 = 0;
+    if constexpr (Neg) {  // 2p - b = 2^256 + 0x862 - b, in (0, 2p]
+        limb br = detail::lc_sbb(0, limb{0x862}, b.v[0], bb[0]);
+        for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, 0, b.v[i], bb[i]);
+        b4 = 1 - br;
     } else {
         for (int i = 0; i < kLimbs; ++i) bb[i] = b.v[i];
     }
@@ -307,14 +307,14 @@ TAVEL_FE_INLINE void gost_lin_c(Fe &r, const Fe &a, const Fe &b) noexcept {
     detail::times_small(vb, bb, KB);
     limb c = detail::lc_adc(0, va[0], vb[0], v[0]);
     for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, va[i], vb[i], v[i]);
-    detail::gost_fold(r, v, va[kLimbs] + vb[kLimbs] + c);
+    detail::gost_fold(r, v, va[kLimbs] + vb[kLimbs] + b4 * KB + c);
 }
 
 #if defined(TAVEL_FE_PLAIN_ASM)
 namespace detail {
 // The same with mulx/adcx/adox: v = KB*n (n = b, or 2p - b = 2^256 + 0x862 - b
 // for Neg, its 2^256 word in v4), plus KA*a on the two carry chains, then the
-// fold of gost_fold. Below 2^260 for KA + 2*KB <= 31.
+// fold of gost_fold (v4 stays small for any 256-bit operands).
 template <unsigned KA, unsigned KB, bool Neg>
 TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
     static_assert(KA + 2 * KB <= 31 && KA > 0 && KB > 0, "the sum must stay below 2^260");
@@ -404,6 +404,212 @@ TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
     }
 #endif
     gost_lin_c<KA, KB, Neg>(r, a, b);
+}
+
+// ---- products left partly reduced ---------------------------------------
+// Inside the step a product that only feeds other products or gost_lin
+// (both exact for any 256-bit operands) need not be below p: lazy_mul and
+// lazy_sqr return a value below 2^256 congruent to the product, without the
+// final comparison with p.
+#if defined(TAVEL_FE_PLAIN_ASM)
+namespace detail {
+// After the rows (t0..t7 = H*2^256 + L): D = L - 0x862*H with its words
+// above 2^256 (t7 = their count) folded once more as + t7*0x862; y is the
+// carry out of 2^256 of that sum (the value is then 2^256 + t0..t3, below
+// 2^256 + 2^24).
+#define TAVEL_CURVE_LAZY_FOLD \
+        "movl $0x862, %%edx\n\t" \
+        "mulxq %[t4], %[x], %[t4]\n\t" \
+        "mulxq %[t5], %[y], %[t5]\n\t" \
+        "addq %[t4], %[y]\n\t" \
+        "mulxq %[t6], %[t4], %[t6]\n\t" \
+        "adcq %[t5], %[t4]\n\t" \
+        "mulxq %[t7], %[t5], %[t7]\n\t" \
+        "adcq %[t6], %[t5]\n\t" \
+        "adcq $0, %[t7]\n\t" \
+        "subq %[x], %[t0]\n\t" \
+        "sbbq %[y], %[t1]\n\t" \
+        "sbbq %[t4], %[t2]\n\t" \
+        "sbbq %[t5], %[t3]\n\t" \
+        "adcq $0, %[t7]\n\t" \
+        "imulq $0x862, %[t7], %[t7]\n\t" \
+        "addq %[t7], %[t0]\n\t" \
+        "adcq $0, %[t1]\n\t" \
+        "adcq $0, %[t2]\n\t" \
+        "adcq $0, %[t3]\n\t" \
+        "sbbq %[y], %[y]\n\t" \
+    ""
+
+// 2^256 + r minus p, for the rare carry of the fold: r + 2^255 - 0x431
+// (out of line: it stays out of the callers' register allocation).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+inline void lazy_carry(Fe &r) noexcept {
+    const Fe k{{~uint64_t{0x430}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0} >> 1}};
+    add_limbs(r.v, r.v, k.v);
+}
+
+TAVEL_FE_INLINE void lazy_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+    uint64_t t0, t1, t2, t3, t4, x, y;
+    uint64_t d = b.v[0], t5 = b.v[1], t6 = b.v[2], t7 = b.v[3];
+    __asm__(
+        "mulxq %[a0], %[t0], %[t1]\n\t"
+        "mulxq %[a1], %[x], %[t2]\n\t"
+        "addq %[x], %[t1]\n\t"
+        "mulxq %[a2], %[x], %[t3]\n\t"
+        "adcq %[x], %[t2]\n\t"
+        "mulxq %[a3], %[x], %[t4]\n\t"
+        "adcq %[x], %[t3]\n\t"
+        "adcq $0, %[t4]\n\t"
+        "movq %[t5], %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq %[a0], %[x], %[y]\n\t"
+        "adcxq %[x], %[t1]\n\t"
+        "adoxq %[y], %[t2]\n\t"
+        "mulxq %[a1], %[x], %[y]\n\t"
+        "adcxq %[x], %[t2]\n\t"
+        "adoxq %[y], %[t3]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq %[a3], %[x], %[t5]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t5]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        "movq %[t6], %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq %[a0], %[x], %[y]\n\t"
+        "adcxq %[x], %[t2]\n\t"
+        "adoxq %[y], %[t3]\n\t"
+        "mulxq %[a1], %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "adoxq %[y], %[t5]\n\t"
+        "mulxq %[a3], %[x], %[t6]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t6]\n\t"
+        "adcxq %[x], %[t6]\n\t"
+        "movq %[t7], %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq %[a0], %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq %[a1], %[x], %[y]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "adoxq %[y], %[t5]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        "adoxq %[y], %[t6]\n\t"
+        "mulxq %[a3], %[x], %[t7]\n\t"
+        "adcxq %[x], %[t6]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t7]\n\t"
+        "adcxq %[x], %[t7]\n\t"
+        TAVEL_CURVE_LAZY_FOLD
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+          [t5] "+&r"(t5), [t6] "+&r"(t6), [t7] "+&r"(t7), [x] "=&r"(x), [y] "=&r"(y), "+&d"(d)
+        : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+        : "cc");
+    r.v[0] = t0;
+    r.v[1] = t1;
+    r.v[2] = t2;
+    r.v[3] = t3;
+    if (y != 0) lazy_carry(r);  // below 2^-230 for any operands
+}
+
+TAVEL_FE_INLINE void lazy_sqr_asm(Fe &r, const Fe &a) noexcept {
+    uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
+    __asm__(
+        "movq %[a0], %%rdx\n\t"
+        "mulxq %[a1], %[t1], %[t2]\n\t"
+        "mulxq %[a2], %[x], %[t3]\n\t"
+        "addq %[x], %[t2]\n\t"
+        "mulxq %[a3], %[x], %[t4]\n\t"
+        "adcq %[x], %[t3]\n\t"
+        "adcq $0, %[t4]\n\t"
+        "movq %[a1], %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq %[a2], %[x], %[y]\n\t"
+        "adcxq %[x], %[t3]\n\t"
+        "adoxq %[y], %[t4]\n\t"
+        "mulxq %[a3], %[x], %[t5]\n\t"
+        "adcxq %[x], %[t4]\n\t"
+        "movl $0, %k[x]\n\t"
+        "adoxq %[x], %[t5]\n\t"
+        "adcxq %[x], %[t5]\n\t"
+        "movq %[a2], %%rdx\n\t"
+        "mulxq %[a3], %[x], %[t6]\n\t"
+        "addq %[x], %[t5]\n\t"
+        "adcq $0, %[t6]\n\t"
+        "movq %[a0], %%rdx\n\t"
+        "xorl %k[x], %k[x]\n\t"
+        "mulxq %%rdx, %[t0], %[x]\n\t"
+        "adcxq %[t1], %[t1]\n\t"
+        "adoxq %[x], %[t1]\n\t"
+        "movq %[a1], %%rdx\n\t"
+        "mulxq %%rdx, %[x], %[y]\n\t"
+        "adcxq %[t2], %[t2]\n\t"
+        "adoxq %[x], %[t2]\n\t"
+        "adcxq %[t3], %[t3]\n\t"
+        "adoxq %[y], %[t3]\n\t"
+        "movq %[a2], %%rdx\n\t"
+        "mulxq %%rdx, %[x], %[y]\n\t"
+        "adcxq %[t4], %[t4]\n\t"
+        "adoxq %[x], %[t4]\n\t"
+        "adcxq %[t5], %[t5]\n\t"
+        "adoxq %[y], %[t5]\n\t"
+        "movq %[a3], %%rdx\n\t"
+        "mulxq %%rdx, %[x], %[y]\n\t"
+        "adcxq %[t6], %[t6]\n\t"
+        "adoxq %[x], %[t6]\n\t"
+        "movl $0, %k[t7]\n\t"
+        "adcxq %[t7], %[t7]\n\t"
+        "adoxq %[y], %[t7]\n\t"
+        TAVEL_CURVE_LAZY_FOLD
+        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+          [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
+        : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+        : "rdx", "cc");
+    r.v[0] = t0;
+    r.v[1] = t1;
+    r.v[2] = t2;
+    r.v[3] = t3;
+    if (y != 0) lazy_carry(r);
+}
+#undef TAVEL_CURVE_LAZY_FOLD
+}  // namespace detail
+#endif
+
+// r = a*b and r = a*a, congruent mod p and below 2^256 (fully reduced where
+// the processor lacks the product instructions).
+template <class M>
+TAVEL_FE_INLINE void lazy_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if constexpr (M::kPlain) {
+        if (detail::have_adx) {
+            detail::lazy_mul_asm(r, a, b);
+            return;
+        }
+    }
+#endif
+    fe_mul(m, r, a, b);
+}
+template <class M>
+TAVEL_FE_INLINE void lazy_sqr(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if constexpr (M::kPlain) {
+        if (detail::have_adx) {
+            detail::lazy_sqr_asm(r, a);
+            return;
+        }
+    }
+#endif
+    fe_sqr(m, r, a);
 }
 
 // (a + b) mod p and (a - b) mod p for a and b below p.
@@ -498,32 +704,34 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, cons
                                   JPt &s) noexcept {
     static_assert(M::kSpecial, "the built-in field only");
     if (fe_is_zero(P.Y) || fe_is_zero(P.Z)) return false;
+    // The products that only feed products, fe_x2 or gost_lin are left
+    // partly reduced (lazy_*); every other value is below p.
     // level 1
     Fe zz, xx, yy, yz;
-    fe_sqr(m, zz, P.Z);
-    fe_sqr(m, xx, P.X);
-    fe_sqr(m, yy, P.Y);
-    fe_mul(m, yz, P.Y, P.Z);
+    lazy_sqr(m, zz, P.Z);
+    lazy_sqr(m, xx, P.X);
+    lazy_sqr(m, yy, P.Y);
+    lazy_mul(m, yz, P.Y, P.Z);
     fe_x2(m, d.Z, yz);
     // level 2
     Fe z4, xyy, zsq, yqz, y4, zq;
-    fe_sqr(m, z4, zz);
-    fe_mul(m, xyy, P.X, yy);
-    fe_sqr(m, y4, yy);
-    fe_sqr(m, zsq, d.Z);  // Z^2 of the addition
-    fe_mul(m, yqz, Q.Y, d.Z);
-    if constexpr (!QOne) fe_mul(m, zq, d.Z, Q.Z);
+    lazy_sqr(m, z4, zz);
+    lazy_mul(m, xyy, P.X, yy);
+    lazy_sqr(m, y4, yy);
+    lazy_sqr(m, zsq, d.Z);  // Z^2 of the addition
+    lazy_mul(m, yqz, Q.Y, d.Z);
+    if constexpr (!QOne) lazy_mul(m, zq, d.Z, Q.Z);
     Fe M2;  // 3*X^2 + a*Z^4
     if (c.a_seven) {
         gost_lin<3, 7, false>(M2, xx, z4);
     } else {
         Fe t;
-        fe_mul(m, t, z4, c.a);
+        lazy_mul(m, t, z4, c.a);
         gost_lin<3, 1, false>(M2, xx, t);
     }
     // level 3
     Fe mm, U2, S2;
-    fe_sqr(m, mm, M2);
+    lazy_sqr(m, mm, M2);
     fe_mul(m, U2, Q.X, zsq);
     fe_mul(m, S2, yqz, zsq);
     gost_lin<1, 8, true>(d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
@@ -539,8 +747,8 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, cons
     gost_lin<4, 1, true>(dsx, xyy, d.X);  // S - X3
     // level 4
     Fe y, W2;
-    fe_mul(m, y, dsx, M2);
-    fe_sqr(m, W2, W);
+    lazy_mul(m, y, dsx, M2);
+    lazy_sqr(m, W2, W);
     if constexpr (QOne) {
         fe_mul(m, s.Z, d.Z, W);
     } else {
@@ -559,7 +767,7 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, cons
     Fe W3, TW2, RR;
     fe_sqr(m, RR, R);
     fe_mul(m, TW2, W2, Tt);
-    fe_mul(m, W3, W, W2);
+    lazy_mul(m, W3, W, W2);
     gost_sub(s.X, RR, TW2);
     Fe V;
     gost_lin<1, 2, true>(V, TW2, s.X);

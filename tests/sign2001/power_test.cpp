@@ -83,13 +83,29 @@ void check_lin(const Fe &a, const Fe &b, int i) {
     EXPECT_TRUE(fe_equal(want, got_c)) << KA << " " << KB << " " << Neg << " " << i;
 }
 
-// Every combination the step uses, and sums and differences, on
-// reduced operands with the edges (0, 1, small, p - 1, at or above 2^255).
+// Any 256-bit value: an element below p, or one of p .. 2^256 - 1 (the
+// range of a product left unreduced).
+Fe any_value(std::mt19937_64 &g, int kind) {
+    if (kind < 8) return element(g, kind);
+    uint32_t w[8];
+    for (auto &x : w) x = static_cast<uint32_t>(g());
+    if (kind == 8) std::memset(w, 0xff, 32);  // 2^256 - 1
+    if (kind == 9) {                           // p + small
+        std::memcpy(w, builtin().p, 32);
+        w[7] += static_cast<uint32_t>(g() % 64);
+    }
+    w[0] |= 0x80000000u;
+    return fe_load(w);
+}
+
+// Every combination the step uses on any 256-bit operands (with the edges
+// 0, 1, small, p - 1, p + small, 2^256 - 1), and sums and differences of
+// reduced ones, against the chained field sums.
 TEST(CurvePower, SmallCombinationsAreTheChainedSums) {
     std::mt19937_64 g(7);
     const GostPlain m;
-    for (int i = 0; i < 3000; ++i) {
-        const Fe a = element(g, i % 8), b = element(g, (i / 8) % 8);
+    for (int i = 0; i < 4000; ++i) {
+        const Fe a = any_value(g, i % 11), b = any_value(g, (i / 11) % 11);
         check_lin<3, 7, false>(a, b, i);
         check_lin<3, 1, false>(a, b, i);
         check_lin<1, 8, true>(a, b, i);
@@ -97,12 +113,34 @@ TEST(CurvePower, SmallCombinationsAreTheChainedSums) {
         check_lin<1, 2, true>(a, b, i);
         check_lin<1, 1, true>(a, b, i);
         check_lin<1, 1, false>(a, b, i);
+        if (i % 11 < 8 && (i / 11) % 11 < 8) {  // below p
+            Fe want, got;
+            fe_add(m, want, a, b);
+            gost_add(got, a, b);
+            EXPECT_TRUE(fe_equal(want, got)) << i;
+            fe_sub(m, want, a, b);
+            gost_sub(got, a, b);
+            EXPECT_TRUE(fe_equal(want, got)) << i;
+        }
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// The partly reduced products: below 2^256 and congruent to the reduced
+// ones, for any operands (taken back below p by a product with one).
+TEST(CurvePower, LazyProductsAreCongruent) {
+    std::mt19937_64 g(8);
+    const GostPlain m;
+    for (int i = 0; i < 4000; ++i) {
+        const Fe a = any_value(g, i % 11), b = any_value(g, (i / 11) % 11);
         Fe want, got;
-        fe_add(m, want, a, b);
-        gost_add(got, a, b);
+        fe_mul(m, want, a, b);
+        lazy_mul(m, got, a, b);
+        fe_mul(m, got, got, fe_small(1));
         EXPECT_TRUE(fe_equal(want, got)) << i;
-        fe_sub(m, want, a, b);
-        gost_sub(got, a, b);
+        fe_sqr(m, want, a);
+        lazy_sqr(m, got, a);
+        fe_mul(m, got, got, fe_small(1));
         EXPECT_TRUE(fe_equal(want, got)) << i;
         if (::testing::Test::HasFailure()) return;
     }
