@@ -157,30 +157,30 @@ inline void run_ct(u64 &zeta, u64 f, u64 g, i64 &u, i64 &v, i64 &q, i64 &r) noex
 
 // The same steps in variable time (public values): a run of even g is
 // passed at once by one shift of the packed row (exact: the entries are
-// still multiples of 2^left), the swap made by masks.
+// still multiples of 2^left), and for odd g both g + f and g - f are formed
+// and one kept (selects on public data).
 inline void run_vt(u64 &zeta, u64 f, u64 g, i64 &u, i64 &v, i64 &q, i64 &r) noexcept {
     constexpr u64 low = (u64{1} << kRun) - 1;
     u64 fuv = (f & low) + (u64{1} << (kPosU + kRun));
-    u64 grs = (g & low) + (u64{1} << (kPosV + kRun));  // never 0
-    u64 z = zeta;
+    u64 grs = (g & low) + (u64{1} << (kPosV + kRun));
+    i64 z = static_cast<i64>(zeta);
     int left = kRun;
     for (;;) {
-        const int c = __builtin_ctzll(grs);
-        const int k = c < left ? c : left;
+        // even steps: (1 + delta, f, g / 2), at most the steps left
+        const int k = __builtin_ctzll(grs | (u64{1} << left));
         grs = static_cast<u64>(sar(grs, k));
-        z -= static_cast<u64>(k);
+        z -= k;
         left -= k;
         if (left == 0) break;
-        // g odd: on delta > 0 (f, g) := (g, -f) and delta := -delta, then
-        // g += f (even now; its halving is the next even step)
-        const u64 sw = static_cast<u64>(sar(z, 63));
-        const u64 t = (fuv ^ grs) & sw;
-        fuv ^= t;
-        grs = ((grs ^ t) ^ sw) - sw;
-        z = (z ^ sw) - sw;
-        grs += fuv;
+        // g odd: delta > 0 gives (1 - delta, g, (g - f) / 2), otherwise
+        // (1 + delta, f, (g + f) / 2); the halving is the next even step
+        const bool sw = z < 0;
+        const u64 sum = grs + fuv, diff = grs - fuv;
+        fuv = sw ? grs : fuv;
+        grs = sw ? diff : sum;
+        z = sw ? -z : z;
     }
-    zeta = z;
+    zeta = static_cast<u64>(z);
     unpack(fuv, u, v);
     unpack(grs, q, r);
 }
