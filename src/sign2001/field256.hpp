@@ -1123,9 +1123,11 @@ inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
 // fe_x8 = three doublings, each step fe_add, so each is k*a mod m fully
 // reduced; fe_x7 = fe_sub(fe_x8(a), a), which is 7a mod m as well (the
 // first operand is below m, so the difference comes out in [0, m)).
+// With the assembly additions, 2a and 3a are quicker as additions (shorter
+// chains than the fold).
 template <class M>
 TAVEL_FE_INLINE void fe_x2(const M &m, Fe &r, const Fe &a) noexcept {
-#if defined(TAVEL_FE64)
+#if defined(TAVEL_FE64) && !defined(TAVEL_FE_ASM)
     if constexpr (M::kSpecial) {
         detail::gost_mul_small<2>(r, a);
         return;
@@ -1135,7 +1137,7 @@ TAVEL_FE_INLINE void fe_x2(const M &m, Fe &r, const Fe &a) noexcept {
 }
 template <class M>
 TAVEL_FE_INLINE void fe_x3(const M &m, Fe &r, const Fe &a) noexcept {
-#if defined(TAVEL_FE64)
+#if defined(TAVEL_FE64) && !defined(TAVEL_FE_ASM)
     if constexpr (M::kSpecial) {
         detail::gost_mul_small<3>(r, a);
         return;
