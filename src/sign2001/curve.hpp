@@ -5,7 +5,8 @@
 // sequences step for step, so that their Jacobian coordinates are exactly
 // those of the exported building blocks; the scalar multiplication runs
 // every bit in the same time (the addition is always made and kept or
-// dropped by a mask).
+// dropped by a mask). power_reduced gives the same words by a rescheduled
+// step for bases below p in the built-in field.
 #pragma once
 
 #include <cstdint>
@@ -228,9 +229,10 @@ inline bool power(const M &m, const Curve &c, const JPt &base, const uint32_t *k
 // is, so any way of computing an element gives the same words. One bit's
 // doubling and addition are written as one step in order of readiness: the
 // products that depend only on what is already known sit next to each other
-// (the processor overlaps them), and a few terms are taken from values the
-// doubling already has (add's Z^2 from dub's Z3, 2*U1 - W as U1 + U2,
-// 2*S1 - R as S1 + S2). The products by the base's Z^2 and Z^3 are made once.
+// (the processor overlaps them), a few terms are rewritten (2*U1 - W as
+// U1 + U2, 2*S1 - R as S1 + S2, S2 = (Y_Q*Z3)*Z3^2), the small multiples
+// and their sums take one reduction each, and the products by the base's
+// Z^2 and Z^3 are made once.
 
 namespace detail {
 
