@@ -121,17 +121,14 @@ inline void unpack(u64 w, i64 &a, i64 &b) noexcept {
 }
 
 // zeta = -delta. The mask forms: c1 all ones for delta > 0, c2 for g odd,
-// sw for both (the swap). Row g gains y = (c1 ? -row f : row f) when g is
-// odd, row f takes the old row g on a swap, row g is halved. The next y is
-// known before the next g: after a swap delta <= 0 and y is the old row g;
-// otherwise delta grows by one and y is row f, negated when delta >= 0.
+// sw for both (the swap). Row g gains +-row f when g is odd (minus on a
+// swap: ~x + 1 = -x), row f takes the old row g on a swap (f + (g - f)),
+// row g is halved; the next c2 is read from bit 1 before the halving.
 inline void run_ct(u64 &zeta, u64 f, u64 g, i64 &u, i64 &v, i64 &q, i64 &r) noexcept {
     constexpr u64 low = (u64{1} << kRun) - 1;
     u64 fuv = (f & low) + (u64{1} << (kPosU + kRun));
     u64 grs = (g & low) + (u64{1} << (kPosV + kRun));
     u64 z = zeta;
-    u64 c1 = static_cast<u64>(sar(z, 63));
-    u64 y = (fuv ^ c1) - c1;
     u64 c2 = 0 - (grs & 1);
 #if defined(__clang__)
 #pragma clang loop unroll(full)
@@ -139,15 +136,12 @@ inline void run_ct(u64 &zeta, u64 f, u64 g, i64 &u, i64 &v, i64 &q, i64 &r) noex
 #pragma GCC unroll 19
 #endif
     for (int i = 0; i < kRun; ++i) {
+        const u64 c1 = static_cast<u64>(sar(z, 63));
         const u64 sw = c1 & c2;
-        const u64 pre = grs + (y & c2);
-        const u64 na = static_cast<u64>(sar(z - 1, 63));  // delta >= 0
-        const u64 ya = (fuv ^ na) - na;
-        y = ya ^ ((ya ^ grs) & sw);
-        fuv ^= (fuv ^ grs) & sw;
         z = (z ^ sw) + ~sw;  // swap: -zeta - 1, otherwise zeta - 1
-        c1 = static_cast<u64>(sar(z, 63));
-        c2 = static_cast<u64>(sar(pre << 62, 63));  // bit 0 of the halved row
+        const u64 pre = (grs - sw) + ((fuv & c2) ^ sw);
+        fuv += pre & sw;
+        c2 = static_cast<u64>(sar(pre << 62, 63));
         grs = static_cast<u64>(sar(pre, 1));
     }
     zeta = z;
