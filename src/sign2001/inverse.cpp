@@ -306,7 +306,7 @@ inline Fe reduce_below(const M &m, const Fe &x) noexcept {
 
 Fe inv_ct(const Fe &z) noexcept {
     const PMod m;
-    const Fe x = reduce_below(m, z);
+    Fe x = reduce_below(m, z);
     SL f = sl_mod(m), g = sl_of(x), d{}, e{};
     e.l[0] = 1;
     u64 zeta = ~u64{0};  // delta = 1
@@ -317,6 +317,7 @@ Fe inv_ct(const Fe &z) noexcept {
         apply_de(m, d, e, t);
     }
     const Fe r = finish(m, d, f);
+    wipe(&x, sizeof x);
     wipe(&f, sizeof f);
     wipe(&g, sizeof g);
     wipe(&d, sizeof d);
