@@ -1323,7 +1323,15 @@ inline Fe fe_one(const M &m) noexcept {
 // (any 256-bit input; the result is fully reduced).
 inline Fe fe_to_plain(const Fe &x) noexcept {
     Fe r;
+#if defined(TAVEL_FE64)
+    // x * R^-1 mod p as one plain product by R^-1 mod p (the same fully
+    // reduced value as the Montgomery product by one).
+    static constexpr Fe kRInv{{0x6dfca8eac41d976du, 0x1ff85d86528cc3a3u, 0x2480d5c54ef89a9au,
+                               0x3801e89e6b5ccf17u}};
+    plain_mul(r, x, kRInv);
+#else
     fe_mul(ModGost{}, r, x, fe_small(1));
+#endif
     return r;
 }
 inline Fe fe_from_plain(const Fe &x) noexcept {
