@@ -521,7 +521,8 @@ TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
 TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx) {
-        if (plain_mul_asm(r, a, b) != 0) detail::gost_sub_p_rare(r);  // the rare value at or above p
+        // the rare value at or above p
+        if (plain_mul_asm(r, a, b) != 0) detail::gost_sub_p_rare(r);
         return;
     }
 #endif
