@@ -137,9 +137,23 @@ inline limb sub_limbs(limb *r, const limb *a, const limb *b) noexcept {
 }
 #endif
 // r = mask ? a : b, mask all ones or zero.
+#if defined(__SIZEOF_INT128__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+inline void select_limbs(limb *r, limb mask, const limb *a, const limb *b) noexcept {
+    uint64_t x0 = (a[0] & mask) | (b[0] & ~mask), x1 = (a[1] & mask) | (b[1] & ~mask);
+    uint64_t x2 = (a[2] & mask) | (b[2] & ~mask), x3 = (a[3] & mask) | (b[3] & ~mask);
+    // in general registers: the limbs mostly come from and go to them, and
+    // a vector form would read them back through memory
+    __asm__("" : "+r"(x0), "+r"(x1), "+r"(x2), "+r"(x3));
+    r[0] = x0;
+    r[1] = x1;
+    r[2] = x2;
+    r[3] = x3;
+}
+#else
 inline void select_limbs(limb *r, limb mask, const limb *a, const limb *b) noexcept {
     for (int i = 0; i < kLimbs; ++i) r[i] = (a[i] & mask) | (b[i] & ~mask);
 }
+#endif
 inline bool fe_is_zero(const Fe &a) noexcept {
     limb acc = 0;
     for (int i = 0; i < kLimbs; ++i) acc |= a.v[i];
