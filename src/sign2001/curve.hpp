@@ -13,6 +13,7 @@
 
 #include "../bignum/bignum.hpp"
 #include "field256.hpp"
+#include "../frame/frame.hpp"
 #include "inverse.hpp"
 #include "tavel.h"
 
@@ -198,17 +199,17 @@ inline void pt_cmov(JPt &r, const JPt &a, limb mask) noexcept {
 template <class M>
 inline bool power(const M &m, const Curve &c, const JPt &base, const uint32_t *k, JPt &result) noexcept {
     const bool q_one = z_is_one(m, base.Z);
-    JPt acc = base;
+    JPt acc = base, d, s, next;  // multiples of the base by leading bits of k: wiped below
     limb started = 0;  // all ones once the first set bit has been seen
     limb inf = 0;
     for (int i = 0; i < 256; ++i) {
         const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
-        JPt d = acc;
+        d = acc;
         const limb dinf = limb{0} - static_cast<limb>(dub(m, c, d));
-        JPt s = d;
+        s = d;
         const limb sinf = limb{0} - static_cast<limb>(add(m, c, s, base, q_one));
         // started: acc := bit ? d + base : d; not started: acc stays base.
-        JPt next = d;
+        next = d;
         pt_cmov(next, s, bit);
         const limb ninf = (dinf & ~bit) | ((dinf | sinf) & bit);
         pt_cmov(acc, next, started);
@@ -220,6 +221,10 @@ inline bool power(const M &m, const Curve &c, const JPt &base, const uint32_t *k
         inf = ~limb{0};
     }
     result = acc;
+    wipe(&acc, sizeof acc);
+    wipe(&d, sizeof d);
+    wipe(&s, sizeof s);
+    wipe(&next, sizeof next);
     return inf != 0;
 }
 
@@ -806,12 +811,11 @@ TAVEL_CURVE_NOINLINE void dub_add_exact(const M &m, const Curve &c, const JPt &P
 template <class M, bool QOne>
 inline bool power_reduced_loop(const M &m, const Curve &c, const JPt &base, const PowBase &Q,
                                const uint32_t *k, JPt &result) noexcept {
-    JPt acc = base;
+    JPt acc = base, d, s;  // multiples of the base by leading bits of k: wiped below
     limb started = 0;  // all ones once the first set bit has been seen
     limb inf = 0;
     for (int i = 0; i < 256; ++i) {
         const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
-        JPt d, s;
         limb dinf = 0, sinf = 0;
         if (!dub_add_step<M, QOne>(m, c, acc, Q, d, s))  // infinity or W = 0 on the way
             dub_add_exact(m, c, acc, base, QOne, d, s, dinf, sinf);
@@ -830,6 +834,9 @@ inline bool power_reduced_loop(const M &m, const Curve &c, const JPt &base, cons
         inf = ~limb{0};
     }
     result = acc;
+    wipe(&acc, sizeof acc);
+    wipe(&d, sizeof d);
+    wipe(&s, sizeof s);
     return inf != 0;
 }
 
