@@ -75,7 +75,11 @@ constexpr uint32_t kPMinus2[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x0000042fu};
 
 TEST(Inverse, FieldInverseIsTheFermatPowerInBothForms) {
     const Fe zero{};
-    for (const Words &w : inputs(builtin().p, 5000)) {
+    std::vector<Words> field = inputs(builtin().p, 5000);
+    Words q;
+    std::memcpy(q.data(), builtin().q, 32);
+    field.insert(field.end(), {q, plus(q, -1), plus(q, 1)});
+    for (const Words &w : field) {
         const Fe z = fe_load(w.data());
         // plain form: constant and variable time
         const Fe want = fe_pow(GostPlain{}, z, kPMinus2);
