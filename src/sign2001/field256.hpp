@@ -8,7 +8,8 @@
 //   add  (a + b) mod m, fully reduced
 //   sub  a - b when a >= b (not reduced further), otherwise a - b + k*m
 //        with the least k that makes it non-negative
-//   fe_x2 .. fe_x8  k*a mod m, fully reduced (the chained additions)
+//   fe_x2, fe_x3, fe_x4, fe_x7, fe_x8  k*a mod m, fully reduced (the
+//        results of the chained additions they replace)
 // Operands below m (every value the curve code produces itself) take the
 // constant-time path; larger ones take a rare exact path.
 //
