@@ -54,6 +54,7 @@ const auto kX2 = [](Fe &r, const Fe &a, const Fe &) { fe_x2(kM, r, a); };
 const auto kX3 = [](Fe &r, const Fe &a, const Fe &) { fe_x3(kM, r, a); };
 const auto kX7 = [](Fe &r, const Fe &a, const Fe &) { fe_x7(kM, r, a); };
 const auto kX8 = [](Fe &r, const Fe &a, const Fe &) { fe_x8(kM, r, a); };
+const auto kHalf = [](Fe &r, const Fe &a, const Fe &) { fe_half(kM, r, a); };
 
 void BM_Field_MulLatency(benchmark::State &st) { chain(st, kMul); }
 void BM_Field_MulThroughput(benchmark::State &st) { lanes(st, kMul); }
@@ -65,6 +66,7 @@ void BM_Field_X2Latency(benchmark::State &st) { chain(st, kX2); }
 void BM_Field_X3Latency(benchmark::State &st) { chain(st, kX3); }
 void BM_Field_X7Latency(benchmark::State &st) { chain(st, kX7); }
 void BM_Field_X8Latency(benchmark::State &st) { chain(st, kX8); }
+void BM_Field_HalfLatency(benchmark::State &st) { chain(st, kHalf); }
 BENCHMARK(BM_Field_MulLatency);
 BENCHMARK(BM_Field_MulThroughput);
 BENCHMARK(BM_Field_SqrLatency);
@@ -75,5 +77,6 @@ BENCHMARK(BM_Field_X2Latency);
 BENCHMARK(BM_Field_X3Latency);
 BENCHMARK(BM_Field_X7Latency);
 BENCHMARK(BM_Field_X8Latency);
+BENCHMARK(BM_Field_HalfLatency);
 
 }  // namespace
