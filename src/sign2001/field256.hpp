@@ -1148,6 +1148,40 @@ inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
 }
 
 
+#if !defined(TAVEL_FE64)
+namespace detail {
+// k*a mod p of the built-in field on 32-bit limbs for any a (k below 16):
+// the fold of the 64-bit form, v = q*2^255 + L = L - q*0x431 (mod p), with
+// F = L - q*0x431 and F + p formed and the borrow of F picking one.
+template <unsigned K>
+inline void gost_mul_small32(Fe &r, const Fe &a) noexcept {
+    static_assert(K < 16, "the product must stay below 2^260");
+    limb t[kLimbs], f[kLimbs], g[kLimbs];
+    limb c = 0;
+    for (int i = 0; i < kLimbs; ++i) {
+        const dlimb v = static_cast<dlimb>(a.v[i]) * K + c;
+        t[i] = static_cast<limb>(v);
+        c = static_cast<limb>(v >> kLimbBits);
+    }
+    constexpr limb top = limb{1} << (kLimbBits - 1);
+    const limb q = (c << 1) | (t[kLimbs - 1] >> (kLimbBits - 1));
+    t[kLimbs - 1] &= ~top;
+    const limb qc = q * 0x431u;
+    limb bf = 0, bg = 0;
+    for (int i = 0; i < kLimbs; ++i) {
+        const limb gi = i == kLimbs - 1 ? (t[i] | top) : t[i];
+        const dlimb df = static_cast<dlimb>(t[i]) - (i == 0 ? qc : 0) - bf;
+        const dlimb dg = static_cast<dlimb>(gi) - (i == 0 ? qc - 0x431u : 0) - bg;
+        f[i] = static_cast<limb>(df);
+        g[i] = static_cast<limb>(dg);
+        bf = static_cast<limb>(df >> kLimbBits) & 1u;
+        bg = static_cast<limb>(dg >> kLimbBits) & 1u;
+    }
+    select_limbs(r.v, limb{0} - bf, g, f);
+}
+}  // namespace detail
+#endif
+
 // Small multiples with the results of the chained additions they replace,
 // for any operands: fe_x2 = a + a, fe_x3 = (a + a) + a, fe_x4 = twice fe_x2,
 // fe_x8 = three doublings, each step fe_add, so each is k*a mod m fully
@@ -1184,6 +1218,11 @@ TAVEL_FE_INLINE void fe_x4(const M &m, Fe &r, const Fe &a) noexcept {
         detail::gost_mul_small<4>(r, a);
         return;
     }
+#else
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small32<4>(r, a);
+        return;
+    }
 #endif
     Fe t;
     fe_add(m, t, a, a);
@@ -1194,6 +1233,11 @@ TAVEL_FE_INLINE void fe_x8(const M &m, Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE64)
     if constexpr (M::kSpecial) {
         detail::gost_mul_small<8>(r, a);
+        return;
+    }
+#else
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small32<8>(r, a);
         return;
     }
 #endif
@@ -1207,6 +1251,11 @@ TAVEL_FE_INLINE void fe_x7(const M &m, Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE64)
     if constexpr (M::kSpecial) {
         detail::gost_mul_small<7>(r, a);
+        return;
+    }
+#else
+    if constexpr (M::kSpecial) {
+        detail::gost_mul_small32<7>(r, a);
         return;
     }
 #endif
