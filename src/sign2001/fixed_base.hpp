@@ -10,6 +10,8 @@
 
 namespace tavel::sign2001 {
 
+struct JPt;
+
 struct AffinePt {
     Fe x, y;  // plain form (no Montgomery factor), field of the built-in curve
 };
@@ -36,10 +38,15 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept;
 // public key, which must lie on the curve (see public_key_usable).
 bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Q,
                        const uint32_t *r) noexcept;
+// The same for Q already in the plain form (as public_key_usable gives it).
+bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const JPt &q,
+                       const uint32_t *r) noexcept;
 
 // Whether a point in Montgomery form has coordinates below p, Z != 0 and
 // lies on the built-in curve.
 bool public_key_usable(const LCuPoint *Q) noexcept;
+// The same, and for a usable point its coordinates in the plain form.
+bool public_key_usable(const LCuPoint *Q, JPt &plain_q) noexcept;
 
 // Entry j of row i of the table read in constant time; variant 0 the
 // portable loop, 1 and 2 the 16- and 32-byte forms where the host has them

@@ -13,7 +13,7 @@ namespace tavel::sign2001 {
 
 using namespace plain;
 
-bool public_key_usable(const LCuPoint *Q) noexcept {
+bool public_key_usable(const LCuPoint *Q, JPt &plain_q) noexcept {
     const JPt Pm = pt_load(Q);
     if (!pt_canonical(Pm) || fe_is_zero(Pm.Z)) return false;
     const JPt P = pt_to_plain(Pm);
@@ -29,7 +29,14 @@ bool public_key_usable(const LCuPoint *Q) noexcept {
     mul(rhs, rhs, P.X);
     mul(t, fe_to_plain(fe_load(LR34_10_2001_default_parms.b_mont)), z6);
     add(rhs, rhs, t);
-    return fe_equal(lhs, rhs);
+    if (!fe_equal(lhs, rhs)) return false;
+    plain_q = P;
+    return true;
+}
+
+bool public_key_usable(const LCuPoint *Q) noexcept {
+    JPt plain_q;
+    return public_key_usable(Q, plain_q);
 }
 
 namespace {
@@ -68,51 +75,76 @@ int wnaf(int16_t *out, const uint32_t *k, int w) noexcept {
 
 bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Qp,
                        const uint32_t *r) noexcept {
-    // Odd multiples Q, 3Q, ..., 15Q. On the curve scaled by the Z of 2Q,
-    // where 2Q is affine, Q + 2Q + ... are mixed additions; their results
-    // are the true points with Z times that of 2Q. Then all of them affine
-    // with one inversion (products of the Z, inverted, unwound). The group
+    return joint_mul_matches(z1, z2, pt_to_plain(pt_load(Qp)), r);
+}
+
+bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const JPt &q,
+                       const uint32_t *r) noexcept {
+    // Odd multiples Q, 3Q, ..., 15Q, all sharing one Z: the doubling gives
+    // 2Q and Q on the same Z, and each addition of 2Q to the last multiple
+    // (H = x(last) - x(2Q), C = H^2, W1 = x(2Q) C, W2 = x(last) C,
+    // X3 = (y(last) - y(2Q))^2 - W1 - W2, Y3 = (y(last) - y(2Q)) (W1 - X3)
+    // - y(2Q) (W2 - W1), Z3 = Z H) also gives 2Q on the new Z as
+    // (W1, y(2Q) (W2 - W1)). Entry i then has Z_i = Z_0 H_1 ... H_i; all
+    // of them affine with one inversion of Z_7, unwound by the H. The group
     // of the curve has the prime order q, so Q (on the curve, not at
     // infinity) has order q: no multiple below q is at infinity and no two
     // of these additions meet equal or opposite points.
-    const JPt q = pt_to_plain(pt_load(Qp));
-    JPt d = q;
-    dbl(d);
-    JPt tab[8];
-    tab[0] = q;
+    Fe tx[8], ty[8], h[8], zc[8];
+    Fe dx, dy;
     {
-        Fe zd2, zd3;
-        sqr(zd2, d.Z);
-        mul(zd3, zd2, d.Z);
-        JPt cur;
-        mul(cur.X, q.X, zd2);
-        mul(cur.Y, q.Y, zd3);
-        cur.Z = q.Z;
-        for (int i = 1; i < 8; ++i) {
-            madd(cur, d.X, d.Y);
-            tab[i].X = cur.X;
-            tab[i].Y = cur.Y;
-            mul(tab[i].Z, cur.Z, d.Z);
-        }
+        // Doubling scaled by 1/2: A = X Y^2, N = (3 X^2 + 7 Z^4) / 2,
+        // 2Q = (N^2 - 2A, N (A - X(2Q)) - Y^4, Y Z), and Q on that Z is
+        // (A, Y^4).
+        Fe XX, YY, Y4, A, N, T, t;
+        sqr(XX, q.X);
+        sqr(YY, q.Y);
+        mul(A, q.X, YY);
+        mul(zc[0], q.Y, q.Z);
+        sqr(Y4, YY);
+        sqr(t, q.Z);
+        sqr(t, t);
+        fe_x7(kM, t, t);
+        fe_x3(kM, N, XX);
+        add(N, N, t);
+        fe_half(kM, N, N);
+        sqr(T, N);
+        sub(T, T, A);
+        sub(dx, T, A);
+        sub(t, A, dx);
+        mul(t, N, t);
+        sub(dy, t, Y4);
+        tx[0] = A;
+        ty[0] = Y4;
+    }
+    for (int i = 1; i < 8; ++i) {
+        Fe C, W1, W2, dd, h3, t;
+        sub(h[i], tx[i - 1], dx);
+        sqr(C, h[i]);
+        mul(W1, dx, C);
+        mul(W2, tx[i - 1], C);
+        sub(dd, ty[i - 1], dy);
+        sub(h3, W2, W1);
+        sqr(tx[i], dd);
+        sub(tx[i], tx[i], W1);
+        sub(tx[i], tx[i], W2);
+        sub(t, W1, tx[i]);
+        mul(t, dd, t);
+        mul(dy, dy, h3);
+        sub(ty[i], t, dy);
+        dx = W1;
+        mul(zc[i], zc[i - 1], h[i]);
     }
     AffinePt aq[8];
     {
-        Fe pre[8];
-        pre[0] = tab[0].Z;
-        for (int i = 1; i < 8; ++i) mul(pre[i], pre[i - 1], tab[i].Z);
-        Fe inv = fe_inv_vartime(pre[7]);
+        Fe inv = fe_inv_vartime(zc[7]);
         for (int i = 7; i >= 0; --i) {
-            Fe zi, zi2, zi3;
-            if (i > 0) {
-                mul(zi, inv, pre[i - 1]);
-                mul(inv, inv, tab[i].Z);
-            } else {
-                zi = inv;
-            }
-            sqr(zi2, zi);
-            mul(zi3, zi2, zi);
-            mul(aq[i].x, tab[i].X, zi2);
-            mul(aq[i].y, tab[i].Y, zi3);
+            Fe zi2, zi3;
+            sqr(zi2, inv);
+            mul(zi3, zi2, inv);
+            mul(aq[i].x, tx[i], zi2);
+            mul(aq[i].y, ty[i], zi3);
+            if (i > 0) mul(inv, inv, h[i]);
         }
     }
     // One doubling chain: width-5 digits of z2 over Q's multiples, width-9

@@ -109,7 +109,8 @@ int verify_core(const LR34_10_2001_ctx *ctx, uint32_t *e, const uint32_t *r, con
     if (bn::LCmp(kWords, s, ctx->q) >= 0) return TAVEL_SIG_SECOND_RANGE;
     if (is_zero8(e)) e[kWords - 1] = 1;
 
-    const bool fast = is_builtin_curve(ctx) && public_key_usable(&ctx->public_key);
+    JPt q_plain;
+    const bool fast = is_builtin_curve(ctx) && public_key_usable(&ctx->public_key, q_plain);
     const ModRt mq(ctx->q);
     uint32_t v[8], z1[8], z2[8];
     if (fast) {
@@ -134,7 +135,7 @@ int verify_core(const LR34_10_2001_ctx *ctx, uint32_t *e, const uint32_t *r, con
     mul_q(mq, z2, v);
     mul_q(mq, z2, ctx->q_r2);
 
-    if (fast) return joint_mul_matches(z1, z2, &ctx->public_key, r) ? TAVEL_OK : TAVEL_SIG_MISMATCH;
+    if (fast) return joint_mul_matches(z1, z2, q_plain, r) ? TAVEL_OK : TAVEL_SIG_MISMATCH;
 
     LCuPoint c1, c2;
     Tavel_LCuPower(&ctx->base, z1, &c1, ctx);
