@@ -57,6 +57,19 @@ TEST(PlainField, ProductsAndSquaresAreExactForAnyOperands) {
         plain_sqr(r, fa);
         fe_store(got, r);
         ASSERT_EQ(0, std::memcmp(want, got, 32)) << "sqr " << i;
+        detail::plain_mul_c(r, fa, fa);
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(want, got, 32)) << "portable sqr " << i;
+        r = fa;
+        plain_mul(r, r, fb);  // in place
+        ref_plain_mul(a, b, want);
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(want, got, 32)) << "mul in place " << i;
+        r = fa;
+        plain_sqr(r, r);
+        ref_plain_mul(a, a, want);
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(want, got, 32)) << "sqr in place " << i;
     }
     // Products whose fold carries out of 2^256 (the result then needs one or
     // two subtractions of p): (2^256 - 1) * b for b near 2^256 / 0x863.
