@@ -9,6 +9,26 @@ namespace {
 constexpr uint32_t multipliers[8] = {0x4650, 0x78b7, 0x5a7b, 0x4b0f,
                                      0x711f, 0x6174, 0x4a82, 0x54db};
 
+// The lanes are stepped in a local copy (the output array cannot alias it),
+// written back once.
+struct Lanes {
+    uint32_t g[8];
+    explicit Lanes(const Random_ctx *ctx) noexcept {
+        for (int i = 0; i < 8; ++i) g[i] = ctx->gen[i];
+    }
+    // Writes the lanes back and clears the copy.
+    void store(Random_ctx *ctx) noexcept {
+        for (int i = 0; i < 8; ++i) ctx->gen[i] = g[i];
+        wipe(g, sizeof g);
+    }
+    uint32_t next() noexcept {
+        for (int i = 0; i < 8; ++i) g[i] = multipliers[i] * (g[i] & 0xffffu) + (g[i] >> 16);
+        uint32_t w = 0;
+        for (int k = 0; k < 4; ++k) w ^= (g[2 * k] << 16) ^ (g[2 * k + 1] & 0xffffu);
+        return w;
+    }
+};
+
 }  // namespace
 
 void step(Random_ctx *ctx) noexcept {
@@ -26,10 +46,9 @@ uint32_t output(const Random_ctx *ctx) noexcept {
 
 void fill_words(Random_ctx *ctx, uint32_t *w, std::size_t nwords) noexcept {
     ensure_seeded(ctx);
-    for (std::size_t i = 0; i < nwords; ++i) {
-        step(ctx);
-        w[i] = output(ctx);
-    }
+    Lanes l(ctx);
+    for (std::size_t i = 0; i < nwords; ++i) w[i] = l.next();
+    l.store(ctx);
 }
 
 void fill_bytes(Random_ctx *ctx, void *out, int32_t nbytes) noexcept {
@@ -37,16 +56,14 @@ void fill_bytes(Random_ctx *ctx, void *out, int32_t nbytes) noexcept {
     if (nbytes <= 0) return;  // a negative count is treated as zero
     auto *b = static_cast<uint8_t *>(out);
     auto left = static_cast<std::size_t>(nbytes);
-    for (; left >= 4; left -= 4, b += 4) {
-        step(ctx);
-        store_le32(b, output(ctx));
-    }
+    Lanes l(ctx);
+    for (; left >= 4; left -= 4, b += 4) store_le32(b, l.next());
     if (left > 0) {
-        step(ctx);
         uint8_t tail[4];
-        store_le32(tail, output(ctx));
+        store_le32(tail, l.next());
         std::memcpy(b, tail, left);
     }
+    l.store(ctx);
 }
 
 }  // namespace tavel::random

@@ -10,19 +10,19 @@ namespace tavel::random {
 void gen_secret_key(Random_ctx *ctx, void *out, int32_t nblocks) noexcept {
     if (nblocks < 0) nblocks = 0;  // a negative count is treated as zero
     // The built-in tables are constant (see sbox.hpp): nothing to expand.
-    uint32_t key[8];
+    uint32_t key[8], blk[8];
     fill_words(ctx, key, 8);
-    fill_bytes(ctx, out, 32 * nblocks);
-
+    // One 256-bit value at a time: its four blocks drawn as host words (the
+    // words fill_bytes would write least significant byte first) and
+    // encrypted together.
     const uint32_t *T = cipher::default_lookup();
     auto *b = static_cast<uint8_t *>(out);
-    for (int32_t i = 0; i < 4 * nblocks; ++i, b += 8) {
-        uint32_t blk[2] = {load_le32(b), load_le32(b + 4)};
-        cipher::encrypt_block(T, key, blk, blk);
-        store_be32(b, blk[0]);
-        store_be32(b + 4, blk[1]);
-        wipe(blk, sizeof blk);
+    for (int32_t i = 0; i < nblocks; ++i, b += 32) {
+        fill_words(ctx, blk, 8);
+        cipher::encrypt_blocks(T, key, blk, blk, 4);
+        for (int j = 0; j < 8; ++j) store_be32(b + 4 * j, blk[j]);
     }
+    wipe(blk, sizeof blk);
     wipe(key, sizeof key);
 }
 
