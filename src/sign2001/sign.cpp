@@ -85,16 +85,20 @@ int sign_core(LR34_10_2001_ctx *ctx, uint32_t *e, uint32_t *r, uint32_t *s) noex
         bn::LMontMulMasked(t, ctx->secret_key.masked, ctx->q, kWords);
         std::memcpy(u, k, 4 * kWords);
         mul_q(mq, u, e);
-        if (builtin) {  // q_r2 is R^2 mod q: the product by it is the move into Montgomery form
-            std::memcpy(s, t, 4 * kWords);
-            mul_q(mq, s, ctx->q_r2);
-            mul_q(mq, u, ctx->q_r2);
+        if (builtin) {
+            // t = r*d/R and u = k*e/R: their sum, times R^2 mod q (q_r2)
+            // by a Montgomery product, is r*d + k*e mod q.
+            Fe sum = fe_load(t);
+            fe_add(mq, sum, sum, fe_load(u));
+            fe_mul(mq, sum, sum, fe_load(ctx->q_r2));
+            fe_store(s, sum);
+            wipe(&sum, sizeof sum);
         } else {
             bn::LToMont(s, t, ctx->q, kWords);
             bn::LToMont(u, u, ctx->q, kWords);
+            bn::LModAdd(kWords, s, u, ctx->q);
+            LReduceQ(s, ctx);
         }
-        bn::LModAdd(kWords, s, u, ctx->q);
-        LReduceQ(s, ctx);
         if (is_zero8(s)) continue;
         return TAVEL_OK;
     }
