@@ -71,27 +71,20 @@ int wnaf(int16_t *out, const uint32_t *k, int w) noexcept {
     return end;
 }
 
-}  // namespace
-
-bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Qp,
-                       const uint32_t *r) noexcept {
-    return joint_mul_matches(z1, z2, pt_to_plain(pt_load(Qp)), r);
-}
-
-bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const JPt &q,
-                       const uint32_t *r) noexcept {
-    // Odd multiples Q, 3Q, ..., 15Q, all sharing one Z: the doubling gives
-    // 2Q and Q on the same Z, and each addition of 2Q to the last multiple
-    // (H = x(last) - x(2Q), C = H^2, W1 = x(2Q) C, W2 = x(last) C,
-    // X3 = (y(last) - y(2Q))^2 - W1 - W2, Y3 = (y(last) - y(2Q)) (W1 - X3)
-    // - y(2Q) (W2 - W1), Z3 = Z H) also gives 2Q on the new Z as
-    // (W1, y(2Q) (W2 - W1)). Entry i then has Z_i = Z_0 H_1 ... H_i; all
-    // of them affine with one inversion of Z_7, unwound by the H. The group
-    // of the curve has the prime order q, so Q (on the curve, not at
-    // infinity) has order q: no multiple below q is at infinity and no two
-    // of these additions meet equal or opposite points.
-    Fe tx[8], ty[8], h[8], zc[8];
-    Fe dx, dy;
+// out[j] = (2j+1) Q affine for j < n (n >= 1), for a point Q of the built-in
+// curve (plain form, Z != 0) of order q; h holds n values of scratch.
+//
+// All multiples share one Z: the doubling gives 2Q and Q on the same Z, and
+// each addition of 2Q to the last multiple (H = x(last) - x(2Q), C = H^2,
+// W1 = x(2Q) C, W2 = x(last) C, X3 = (y(last) - y(2Q))^2 - W1 - W2,
+// Y3 = (y(last) - y(2Q)) (W1 - X3) - y(2Q) (W2 - W1), Z3 = Z H) also gives
+// 2Q on the new Z as (W1, y(2Q) (W2 - W1)). Multiple j then has
+// Z_j = Z_0 H_1 ... H_j; all of them affine with one inversion of Z_(n-1),
+// unwound by the H. Q has the prime order q, so no multiple below q is at
+// infinity and no two of these additions meet equal or opposite points
+// (2n - 1 < q).
+void odd_multiples(const JPt &q, AffinePt *out, Fe *h, int n) noexcept {
+    Fe dx, dy, z;
     {
         // Doubling scaled by 1/2: A = X Y^2, N = (3 X^2 + 7 Z^4) / 2,
         // 2Q = (N^2 - 2A, N (A - X(2Q)) - Y^4, Y Z), and Q on that Z is
@@ -100,7 +93,7 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const JPt &q,
         sqr(XX, q.X);
         sqr(YY, q.Y);
         mul(A, q.X, YY);
-        mul(zc[0], q.Y, q.Z);
+        mul(z, q.Y, q.Z);
         sqr(Y4, YY);
         sqr(t, q.Z);
         sqr(t, t);
@@ -114,38 +107,51 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const JPt &q,
         sub(t, A, dx);
         mul(t, N, t);
         sub(dy, t, Y4);
-        tx[0] = A;
-        ty[0] = Y4;
+        out[0].x = A;
+        out[0].y = Y4;
     }
-    for (int i = 1; i < 8; ++i) {
+    for (int i = 1; i < n; ++i) {
         Fe C, W1, W2, dd, h3, t;
-        sub(h[i], tx[i - 1], dx);
+        sub(h[i], out[i - 1].x, dx);
         sqr(C, h[i]);
         mul(W1, dx, C);
-        mul(W2, tx[i - 1], C);
-        sub(dd, ty[i - 1], dy);
+        mul(W2, out[i - 1].x, C);
+        sub(dd, out[i - 1].y, dy);
         sub(h3, W2, W1);
-        sqr(tx[i], dd);
-        sub(tx[i], tx[i], W1);
-        sub(tx[i], tx[i], W2);
-        sub(t, W1, tx[i]);
+        sqr(out[i].x, dd);
+        sub(out[i].x, out[i].x, W1);
+        sub(out[i].x, out[i].x, W2);
+        sub(t, W1, out[i].x);
         mul(t, dd, t);
         mul(dy, dy, h3);
-        sub(ty[i], t, dy);
+        sub(out[i].y, t, dy);
         dx = W1;
-        mul(zc[i], zc[i - 1], h[i]);
+        mul(z, z, h[i]);
     }
+    Fe inv = fe_inv_vartime(z);
+    for (int i = n - 1; i >= 0; --i) {
+        Fe zi2, zi3;
+        sqr(zi2, inv);
+        mul(zi3, zi2, inv);
+        mul(out[i].x, out[i].x, zi2);
+        mul(out[i].y, out[i].y, zi3);
+        if (i > 0) mul(inv, inv, h[i]);
+    }
+}
+
+}  // namespace
+
+bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const LCuPoint *Qp,
+                       const uint32_t *r) noexcept {
+    return joint_mul_matches(z1, z2, pt_to_plain(pt_load(Qp)), r);
+}
+
+bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const JPt &q,
+                       const uint32_t *r) noexcept {
     AffinePt aq[8];
     {
-        Fe inv = fe_inv_vartime(zc[7]);
-        for (int i = 7; i >= 0; --i) {
-            Fe zi2, zi3;
-            sqr(zi2, inv);
-            mul(zi3, zi2, inv);
-            mul(aq[i].x, tx[i], zi2);
-            mul(aq[i].y, ty[i], zi3);
-            if (i > 0) mul(inv, inv, h[i]);
-        }
+        Fe h[8];
+        odd_multiples(q, aq, h, 8);
     }
     // One doubling chain: width-5 digits of z2 over Q's multiples, width-9
     // digits of z1 over the odd multiples of P (1P, 3P, ..., 255P).

@@ -67,7 +67,7 @@ inline void dbl(JPt &P) noexcept {
 // X3 = N^2 - 2A, Y3 = N (A - X3) - Y^4, Z3 = Y Z, W3 = Y^4 W. W is brought
 // up to date only when keep_w is set (the next step is again a doubling);
 // after an addition the caller recomputes it from Z (w_of). Infinity stays.
-inline void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
+TAVEL_FE_INLINE void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
     Fe XX, YY, Y4, A, N, T, t;
     sqr(XX, P.X);
     sqr(YY, P.Y);
