@@ -4,7 +4,9 @@
 // blocks: Jacobian doubling with 1M + 8S, doubling with a*Z^4 carried along
 // (4M + 4S) for long chains, mixed addition with 8M + 3S (few additions) and
 // its two-lane form, full additions for the rare cases. Also the signed
-// recoding that reads the base table.
+// recoding that reads the base table. Products that only feed other
+// products are left partly reduced (lazy_mul, lazy_sqr); every value that
+// reaches a sum, a difference, a comparison or the caller is below p.
 #pragma once
 
 #include <cstdint>
@@ -70,7 +72,7 @@ inline void dbl(JPt &P) noexcept {
 TAVEL_FE_INLINE void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
     Fe XX, YY, Y4, A, N, T, t;
     sqr(XX, P.X);
-    sqr(YY, P.Y);
+    lazy_sqr(kM, YY, P.Y);
     mul(A, P.X, YY);
     mul(P.Z, P.Y, P.Z);
     sqr(Y4, YY);
@@ -90,7 +92,7 @@ TAVEL_FE_INLINE void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
 // 7 * Z^4 for dbl_w.
 inline Fe w_of(const Fe &Z) noexcept {
     Fe t;
-    sqr(t, Z);
+    lazy_sqr(kM, t, Z);
     sqr(t, t);
     fe_x7(kM, t, t);
     return t;
@@ -103,12 +105,12 @@ inline Fe w_of(const Fe &Z) noexcept {
 // result is not the sum).
 TAVEL_FE_INLINE Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
     Fe ZZ, ZZZ, U2, S2, H, R, HH, HHH, V, X3, t;
-    sqr(ZZ, P.Z);
+    lazy_sqr(kM, ZZ, P.Z);
     mul(U2, x2, ZZ);
-    mul(ZZZ, ZZ, P.Z);
+    lazy_mul(kM, ZZZ, ZZ, P.Z);
     sub(H, U2, P.X);
     mul(S2, y2, ZZZ);
-    sqr(HH, H);
+    lazy_sqr(kM, HH, H);
     mul(P.Z, P.Z, H);
     sub(R, S2, P.Y);
     mul(HHH, HH, H);
@@ -137,15 +139,15 @@ TAVEL_FE_INLINE void madd2(JPt *P, const Fe *x2, const Fe *y2, Fe *H) noexcept {
             S2[l] = y2[l];
         }
     } else {
-        for (int l = 0; l < 2; ++l) sqr(ZZ[l], P[l].Z);
+        for (int l = 0; l < 2; ++l) lazy_sqr(kM, ZZ[l], P[l].Z);
         for (int l = 0; l < 2; ++l) mul(U2[l], x2[l], ZZ[l]);
-        for (int l = 0; l < 2; ++l) mul(ZZZ[l], ZZ[l], P[l].Z);
+        for (int l = 0; l < 2; ++l) lazy_mul(kM, ZZZ[l], ZZ[l], P[l].Z);
     }
     for (int l = 0; l < 2; ++l) sub(H[l], U2[l], P[l].X);
     if constexpr (!kZOne) {
         for (int l = 0; l < 2; ++l) mul(S2[l], y2[l], ZZZ[l]);
     }
-    for (int l = 0; l < 2; ++l) sqr(HH[l], H[l]);
+    for (int l = 0; l < 2; ++l) lazy_sqr(kM, HH[l], H[l]);
     if constexpr (kZOne) {
         for (int l = 0; l < 2; ++l) P[l].Z = H[l];
     } else {
