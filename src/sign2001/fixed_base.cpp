@@ -169,28 +169,28 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     Fe t, zi;
     {
         Fe z1s, z2s, u1, u2, s1, s2, hh, hhh, r;
-        sqr(z1s, acc[0].Z);
-        sqr(z2s, acc[1].Z);
+        lazy_sqr(kM, z1s, acc[0].Z);  // products that only feed products: partly reduced
+        lazy_sqr(kM, z2s, acc[1].Z);
         mul(u1, acc[0].X, z2s);
         mul(u2, acc[1].X, z1s);
-        mul(s1, acc[1].Z, z2s);
+        lazy_mul(kM, s1, acc[1].Z, z2s);
         mul(s1, s1, acc[0].Y);
-        mul(s2, acc[0].Z, z1s);
+        lazy_mul(kM, s2, acc[0].Z, z1s);
         mul(s2, s2, acc[1].Y);
         sub(H[0], u2, u1);
         sub(r, s2, s1);
         note(H[0]);
-        sqr(hh, H[0]);
+        lazy_sqr(kM, hh, H[0]);
         mul(hhh, hh, H[0]);
         mul(u1, u1, hh);
         sqr(t, r);
         sub(t, t, hhh);
         sub(t, t, u1);
         sub(t, t, u1);  // X3
-        mul(zi, acc[0].Z, acc[1].Z);
-        mul(zi, zi, H[0]);  // Z3
+        lazy_mul(kM, zi, acc[0].Z, acc[1].Z);
+        lazy_mul(kM, zi, zi, H[0]);  // Z3
         zi = fe_inv(kM, zi);
-        sqr(zi, zi);
+        lazy_sqr(kM, zi, zi);
         mul(t, t, zi);  // x = X3 / Z3^2
         wipe(&z1s, sizeof z1s);
         wipe(&z2s, sizeof z2s);
