@@ -43,6 +43,17 @@ namespace {
 
 constexpr int kNafLen = 258;  // positions 0..256 of a number below 2^256, and a spare
 
+// The number of trailing zero bits of a nonzero x.
+inline int ctz32(uint32_t x) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    return __builtin_ctz(x);
+#else
+    int n = 0;
+    for (; (x & 1u) == 0; x >>= 1) ++n;
+    return n;
+#endif
+}
+
 // Width-w NAF of an eight-word interface number: every digit zero or odd
 // with magnitude below 2^(w-1), at most one nonzero digit in any w
 // consecutive positions. Returns one past the highest nonzero position.
@@ -50,18 +61,27 @@ int wnaf(int16_t *out, const uint32_t *k, int w) noexcept {
     uint32_t le[10];
     for (int i = 0; i < 8; ++i) le[i] = k[7 - i];
     le[8] = le[9] = 0;
-    auto bits = [&](int pos, int n) {
+    // 32 bits of k from position pos on (pos <= 256: le[9] is the last read)
+    auto window = [&](int pos) {
         const uint64_t two = le[pos >> 5] | (static_cast<uint64_t>(le[(pos >> 5) + 1]) << 32);
-        return static_cast<int>(static_cast<uint32_t>(two >> (pos & 31)) & ((1u << n) - 1u));
+        return static_cast<uint32_t>(two >> (pos & 31));
     };
     std::memset(out, 0, kNafLen * sizeof *out);
     int carry = 0, end = 0;
     for (int pos = 0; pos <= 256;) {
-        if (bits(pos, 1) == carry) {  // this position of k + carry is even
-            ++pos;
+        // Positions where k + carry is even (bit equal to carry) are passed
+        // by runs.
+        const uint32_t odd = window(pos) ^ (0u - static_cast<uint32_t>(carry));
+        if (odd == 0) {
+            pos += 32;
             continue;
         }
-        int v = bits(pos, w) + carry;
+        const int run = ctz32(odd);
+        if (run != 0) {
+            pos += run;
+            continue;
+        }
+        int v = static_cast<int>(window(pos) & ((1u << w) - 1u)) + carry;
         carry = (v >> (w - 1)) & 1;
         v -= carry << w;
         out[pos] = static_cast<int16_t>(v);

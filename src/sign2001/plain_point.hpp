@@ -222,20 +222,40 @@ inline void add_full(JPt &P, const JPt &Q) noexcept {
     P.Z = Z3;
 }
 
-// P := P + (x, y), any P. Variable time.
-inline void madd_full(JPt &P, const Fe &x, const Fe &y) noexcept {
+// P := P + (x, y), any P. Variable time. The formulas of madd; equal or
+// opposite points, found from H before P changes, take add_full.
+inline void madd_full(JPt &P, const Fe &x2, const Fe &y2) noexcept {
     if (fe_is_zero(P.Z)) {
-        P.X = x;
-        P.Y = y;
+        P.X = x2;
+        P.Y = y2;
         P.Z = fe_one(kM);
         return;
     }
-    const JPt save = P;
-    const Fe H = madd(P, x, y);
-    if (!fe_is_zero(H)) return;
-    JPt Q{x, y, fe_one(kM)};
-    P = save;
-    add_full(P, Q);  // takes the doubling or infinity branch
+    Fe ZZ, ZZZ, U2, S2, H, R, HH, HHH, V, X3, t;
+    lazy_sqr(kM, ZZ, P.Z);
+    mul(U2, x2, ZZ);
+    sub(H, U2, P.X);
+    if (fe_is_zero(H)) {
+        const JPt Q{x2, y2, fe_one(kM)};
+        add_full(P, Q);  // takes the doubling or infinity branch
+        return;
+    }
+    lazy_mul(kM, ZZZ, ZZ, P.Z);
+    mul(S2, y2, ZZZ);
+    lazy_sqr(kM, HH, H);
+    mul(P.Z, P.Z, H);
+    sub(R, S2, P.Y);
+    mul(HHH, HH, H);
+    mul(V, HH, P.X);
+    sqr(X3, R);
+    sub(X3, X3, HHH);
+    sub(X3, X3, V);
+    sub(X3, X3, V);
+    sub(t, V, X3);
+    mul(t, R, t);
+    mul(HHH, HHH, P.Y);
+    sub(P.Y, t, HHH);
+    P.X = X3;
 }
 
 // Signed digit i (odd, magnitude below 2^w, w = kTableWindow) of the
