@@ -309,13 +309,126 @@ extern const bool have_adx;
 }  // namespace detail
 
 #if defined(TAVEL_FE_PLAIN_ASM)
-// The fold of t4..t7 into t0..t3, shared by the product and the square:
-// D = (t0..t3) - 0x862*(t4..t7), the words above 2^256 folded into s, and
-// V = D + s. Both V (CF chain) and V + 2^256 - p = D + (s + 2^255 - 0x431)
-// (OF chain) are formed at once; the carry of the second says V >= p and
-// picks it. y is the carry out of 2^256 of V: then the result may still be
-// at or above p (never observed) and the caller subtracts p once more.
-#define TAVEL_FE_PLAIN_FOLD \
+// The rows of the product and of the square: t0..t7 = H*2^256 + L, the
+// double-width result, for the fold that follows. The product reads the
+// words of b from rdx (b0), t5, t6, t7 (b1..b3) until their row; the square
+// doubles the six cross products on the CF chain while the four squares are
+// added on the OF chain. (sbb and adc change OF, so only the rows use the
+// second chain.)
+#define TAVEL_FE_MUL_ROWS \
+        /* row 0 */ \
+        "mulxq %[a0], %[t0], %[t1]\n\t" \
+        "mulxq %[a1], %[x], %[t2]\n\t" \
+        "addq %[x], %[t1]\n\t" \
+        "mulxq %[a2], %[x], %[t3]\n\t" \
+        "adcq %[x], %[t2]\n\t" \
+        "mulxq %[a3], %[x], %[t4]\n\t" \
+        "adcq %[x], %[t3]\n\t" \
+        "adcq $0, %[t4]\n\t" \
+        /* row 1 */ \
+        "movq %[t5], %%rdx\n\t" \
+        "xorl %k[x], %k[x]\n\t" \
+        "mulxq %[a0], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t1]\n\t" \
+        "adoxq %[y], %[t2]\n\t" \
+        "mulxq %[a1], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t2]\n\t" \
+        "adoxq %[y], %[t3]\n\t" \
+        "mulxq %[a2], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t3]\n\t" \
+        "adoxq %[y], %[t4]\n\t" \
+        "mulxq %[a3], %[x], %[t5]\n\t" \
+        "adcxq %[x], %[t4]\n\t" \
+        "movl $0, %k[x]\n\t" \
+        "adoxq %[x], %[t5]\n\t" \
+        "adcxq %[x], %[t5]\n\t" \
+        /* row 2 */ \
+        "movq %[t6], %%rdx\n\t" \
+        "xorl %k[x], %k[x]\n\t" \
+        "mulxq %[a0], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t2]\n\t" \
+        "adoxq %[y], %[t3]\n\t" \
+        "mulxq %[a1], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t3]\n\t" \
+        "adoxq %[y], %[t4]\n\t" \
+        "mulxq %[a2], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t4]\n\t" \
+        "adoxq %[y], %[t5]\n\t" \
+        "mulxq %[a3], %[x], %[t6]\n\t" \
+        "adcxq %[x], %[t5]\n\t" \
+        "movl $0, %k[x]\n\t" \
+        "adoxq %[x], %[t6]\n\t" \
+        "adcxq %[x], %[t6]\n\t" \
+        /* row 3 */ \
+        "movq %[t7], %%rdx\n\t" \
+        "xorl %k[x], %k[x]\n\t" \
+        "mulxq %[a0], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t3]\n\t" \
+        "adoxq %[y], %[t4]\n\t" \
+        "mulxq %[a1], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t4]\n\t" \
+        "adoxq %[y], %[t5]\n\t" \
+        "mulxq %[a2], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t5]\n\t" \
+        "adoxq %[y], %[t6]\n\t" \
+        "mulxq %[a3], %[x], %[t7]\n\t" \
+        "adcxq %[x], %[t6]\n\t" \
+        "movl $0, %k[x]\n\t" \
+        "adoxq %[x], %[t7]\n\t" \
+        "adcxq %[x], %[t7]\n\t" \
+    ""
+#define TAVEL_FE_SQR_ROWS \
+        "movq %[a0], %%rdx\n\t" \
+        "mulxq %[a1], %[t1], %[t2]\n\t" \
+        "mulxq %[a2], %[x], %[t3]\n\t" \
+        "addq %[x], %[t2]\n\t" \
+        "mulxq %[a3], %[x], %[t4]\n\t" \
+        "adcq %[x], %[t3]\n\t" \
+        "adcq $0, %[t4]\n\t" \
+        "movq %[a1], %%rdx\n\t" \
+        "xorl %k[x], %k[x]\n\t" \
+        "mulxq %[a2], %[x], %[y]\n\t" \
+        "adcxq %[x], %[t3]\n\t" \
+        "adoxq %[y], %[t4]\n\t" \
+        "mulxq %[a3], %[x], %[t5]\n\t" \
+        "adcxq %[x], %[t4]\n\t" \
+        "movl $0, %k[x]\n\t" \
+        "adoxq %[x], %[t5]\n\t" \
+        "adcxq %[x], %[t5]\n\t" \
+        "movq %[a2], %%rdx\n\t" \
+        "mulxq %[a3], %[x], %[t6]\n\t" \
+        "addq %[x], %[t5]\n\t" \
+        "adcq $0, %[t6]\n\t" \
+        /* doubled (CF) plus the squares (OF) */ \
+        "movq %[a0], %%rdx\n\t" \
+        "xorl %k[x], %k[x]\n\t" \
+        "mulxq %%rdx, %[t0], %[x]\n\t" \
+        "adcxq %[t1], %[t1]\n\t" \
+        "adoxq %[x], %[t1]\n\t" \
+        "movq %[a1], %%rdx\n\t" \
+        "mulxq %%rdx, %[x], %[y]\n\t" \
+        "adcxq %[t2], %[t2]\n\t" \
+        "adoxq %[x], %[t2]\n\t" \
+        "adcxq %[t3], %[t3]\n\t" \
+        "adoxq %[y], %[t3]\n\t" \
+        "movq %[a2], %%rdx\n\t" \
+        "mulxq %%rdx, %[x], %[y]\n\t" \
+        "adcxq %[t4], %[t4]\n\t" \
+        "adoxq %[x], %[t4]\n\t" \
+        "adcxq %[t5], %[t5]\n\t" \
+        "adoxq %[y], %[t5]\n\t" \
+        "movq %[a3], %%rdx\n\t" \
+        "mulxq %%rdx, %[x], %[y]\n\t" \
+        "adcxq %[t6], %[t6]\n\t" \
+        "adoxq %[x], %[t6]\n\t" \
+        "movl $0, %k[t7]\n\t" \
+        "adcxq %[t7], %[t7]\n\t" \
+        "adoxq %[y], %[t7]\n\t" \
+    ""
+
+// The first part of both folds: D = (t0..t3) - 0x862*(t4..t7) = L - 0x862*H
+// (2^256 = -0x862 mod p), with the count of its words above 2^256 in t7.
+#define TAVEL_FE_FOLD_HIGH \
         "movl $0x862, %%edx\n\t" \
         "mulxq %[t4], %[x], %[t4]\n\t" \
         "mulxq %[t5], %[y], %[t5]\n\t" \
@@ -331,6 +444,15 @@ extern const bool have_adx;
         "sbbq %[t5], %[t3]\n\t" \
         "adcq $0, %[t7]\n\t" \
         "imulq $0x862, %[t7], %[t7]\n\t" \
+    ""
+
+// The full fold: those words folded into s, and V = D + s. Both V (CF
+// chain) and V + 2^256 - p = D + (s + 2^255 - 0x431) (OF chain) are formed
+// at once; the carry of the second says V >= p and picks it. y is the carry
+// out of 2^256 of V: then the result may still be at or above p (never
+// observed) and the caller subtracts p once more.
+#define TAVEL_FE_FOLD_FULL \
+        TAVEL_FE_FOLD_HIGH \
         "leaq -0x431(%[t7]), %[x]\n\t" \
         "cmpq $0x431, %[t7]\n\t" \
         "sbbq %[y], %[y]\n\t" \
@@ -354,79 +476,36 @@ extern const bool have_adx;
         "movq %[t6], %[y]\n\t" \
     ""
 
-// The product with mulx and two carry chains (adcx/adox), then the fold of
-// the high half: T = H*2^256 + L = L - 0x862*H (mod p). (sbb and adc
-// change OF, so only the product rows use the second chain.) Returns the
-// carry out of 2^256 (see above).
+// The lazy fold, for values that only feed other products or sums exact
+// for any 256-bit operands: D + t7*0x862, below 2^256 and congruent to the
+// product, without the comparison with p; y is the carry out of 2^256 of
+// that sum (the value is then 2^256 + t0..t3, below 2^256 + 2^24).
+#define TAVEL_FE_FOLD_LAZY \
+        TAVEL_FE_FOLD_HIGH \
+        "addq %[t7], %[t0]\n\t" \
+        "adcq $0, %[t1]\n\t" \
+        "adcq $0, %[t2]\n\t" \
+        "adcq $0, %[t3]\n\t" \
+        "sbbq %[y], %[y]\n\t" \
+    ""
+
+// r = a*b (mod p) by the rows with mulx and two carry chains (adcx/adox),
+// then the full or the lazy fold; returns the carry y of that fold.
+#define TAVEL_FE_MUL_ASM(FOLD) \
+    __asm__(TAVEL_FE_MUL_ROWS FOLD \
+            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), \
+              [t5] "+&r"(t5), [t6] "+&r"(t6), [t7] "+&r"(t7), [x] "=&r"(x), [y] "=&r"(y), "+&d"(d) \
+            : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3]) \
+            : "cc")
+template <bool Lazy>
 TAVEL_FE_INLINE uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t t0, t1, t2, t3, t4, x, y;
     uint64_t d = b.v[0], t5 = b.v[1], t6 = b.v[2], t7 = b.v[3];
-    __asm__(
-        // row 0
-        "mulxq %[a0], %[t0], %[t1]\n\t"
-        "mulxq %[a1], %[x], %[t2]\n\t"
-        "addq %[x], %[t1]\n\t"
-        "mulxq %[a2], %[x], %[t3]\n\t"
-        "adcq %[x], %[t2]\n\t"
-        "mulxq %[a3], %[x], %[t4]\n\t"
-        "adcq %[x], %[t3]\n\t"
-        "adcq $0, %[t4]\n\t"
-        // row 1
-        "movq %[t5], %%rdx\n\t"
-        "xorl %k[x], %k[x]\n\t"
-        "mulxq %[a0], %[x], %[y]\n\t"
-        "adcxq %[x], %[t1]\n\t"
-        "adoxq %[y], %[t2]\n\t"
-        "mulxq %[a1], %[x], %[y]\n\t"
-        "adcxq %[x], %[t2]\n\t"
-        "adoxq %[y], %[t3]\n\t"
-        "mulxq %[a2], %[x], %[y]\n\t"
-        "adcxq %[x], %[t3]\n\t"
-        "adoxq %[y], %[t4]\n\t"
-        "mulxq %[a3], %[x], %[t5]\n\t"
-        "adcxq %[x], %[t4]\n\t"
-        "movl $0, %k[x]\n\t"
-        "adoxq %[x], %[t5]\n\t"
-        "adcxq %[x], %[t5]\n\t"
-        // row 2
-        "movq %[t6], %%rdx\n\t"
-        "xorl %k[x], %k[x]\n\t"
-        "mulxq %[a0], %[x], %[y]\n\t"
-        "adcxq %[x], %[t2]\n\t"
-        "adoxq %[y], %[t3]\n\t"
-        "mulxq %[a1], %[x], %[y]\n\t"
-        "adcxq %[x], %[t3]\n\t"
-        "adoxq %[y], %[t4]\n\t"
-        "mulxq %[a2], %[x], %[y]\n\t"
-        "adcxq %[x], %[t4]\n\t"
-        "adoxq %[y], %[t5]\n\t"
-        "mulxq %[a3], %[x], %[t6]\n\t"
-        "adcxq %[x], %[t5]\n\t"
-        "movl $0, %k[x]\n\t"
-        "adoxq %[x], %[t6]\n\t"
-        "adcxq %[x], %[t6]\n\t"
-        // row 3
-        "movq %[t7], %%rdx\n\t"
-        "xorl %k[x], %k[x]\n\t"
-        "mulxq %[a0], %[x], %[y]\n\t"
-        "adcxq %[x], %[t3]\n\t"
-        "adoxq %[y], %[t4]\n\t"
-        "mulxq %[a1], %[x], %[y]\n\t"
-        "adcxq %[x], %[t4]\n\t"
-        "adoxq %[y], %[t5]\n\t"
-        "mulxq %[a2], %[x], %[y]\n\t"
-        "adcxq %[x], %[t5]\n\t"
-        "adoxq %[y], %[t6]\n\t"
-        "mulxq %[a3], %[x], %[t7]\n\t"
-        "adcxq %[x], %[t6]\n\t"
-        "movl $0, %k[x]\n\t"
-        "adoxq %[x], %[t7]\n\t"
-        "adcxq %[x], %[t7]\n\t"
-        TAVEL_FE_PLAIN_FOLD
-        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
-          [t5] "+&r"(t5), [t6] "+&r"(t6), [t7] "+&r"(t7), [x] "=&r"(x), [y] "=&r"(y), "+&d"(d)
-        : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
-        : "cc");
+    if constexpr (Lazy) {
+        TAVEL_FE_MUL_ASM(TAVEL_FE_FOLD_LAZY);
+    } else {
+        TAVEL_FE_MUL_ASM(TAVEL_FE_FOLD_FULL);
+    }
     r.v[0] = t0;
     r.v[1] = t1;
     r.v[2] = t2;
@@ -434,68 +513,34 @@ TAVEL_FE_INLINE uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept
     return y;
 }
 
-// r = a*a mod p: the six cross products, doubled on the CF chain while the
-// four squares are added on the OF chain, then the same fold.
+// r = a*a (mod p), the same with the rows of the square.
+#define TAVEL_FE_SQR_ASM(FOLD) \
+    __asm__(TAVEL_FE_SQR_ROWS FOLD \
+            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4), \
+              [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y) \
+            : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3]) \
+            : "rdx", "cc")
+template <bool Lazy>
 TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
     uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y;
-    __asm__(
-        "movq %[a0], %%rdx\n\t"
-        "mulxq %[a1], %[t1], %[t2]\n\t"
-        "mulxq %[a2], %[x], %[t3]\n\t"
-        "addq %[x], %[t2]\n\t"
-        "mulxq %[a3], %[x], %[t4]\n\t"
-        "adcq %[x], %[t3]\n\t"
-        "adcq $0, %[t4]\n\t"
-        "movq %[a1], %%rdx\n\t"
-        "xorl %k[x], %k[x]\n\t"
-        "mulxq %[a2], %[x], %[y]\n\t"
-        "adcxq %[x], %[t3]\n\t"
-        "adoxq %[y], %[t4]\n\t"
-        "mulxq %[a3], %[x], %[t5]\n\t"
-        "adcxq %[x], %[t4]\n\t"
-        "movl $0, %k[x]\n\t"
-        "adoxq %[x], %[t5]\n\t"
-        "adcxq %[x], %[t5]\n\t"
-        "movq %[a2], %%rdx\n\t"
-        "mulxq %[a3], %[x], %[t6]\n\t"
-        "addq %[x], %[t5]\n\t"
-        "adcq $0, %[t6]\n\t"
-        // doubled (CF) plus the squares (OF)
-        "movq %[a0], %%rdx\n\t"
-        "xorl %k[x], %k[x]\n\t"
-        "mulxq %%rdx, %[t0], %[x]\n\t"
-        "adcxq %[t1], %[t1]\n\t"
-        "adoxq %[x], %[t1]\n\t"
-        "movq %[a1], %%rdx\n\t"
-        "mulxq %%rdx, %[x], %[y]\n\t"
-        "adcxq %[t2], %[t2]\n\t"
-        "adoxq %[x], %[t2]\n\t"
-        "adcxq %[t3], %[t3]\n\t"
-        "adoxq %[y], %[t3]\n\t"
-        "movq %[a2], %%rdx\n\t"
-        "mulxq %%rdx, %[x], %[y]\n\t"
-        "adcxq %[t4], %[t4]\n\t"
-        "adoxq %[x], %[t4]\n\t"
-        "adcxq %[t5], %[t5]\n\t"
-        "adoxq %[y], %[t5]\n\t"
-        "movq %[a3], %%rdx\n\t"
-        "mulxq %%rdx, %[x], %[y]\n\t"
-        "adcxq %[t6], %[t6]\n\t"
-        "adoxq %[x], %[t6]\n\t"
-        "movl $0, %k[t7]\n\t"
-        "adcxq %[t7], %[t7]\n\t"
-        "adoxq %[y], %[t7]\n\t"
-        TAVEL_FE_PLAIN_FOLD
-        : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
-          [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
-        : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
-        : "rdx", "cc");
+    if constexpr (Lazy) {
+        TAVEL_FE_SQR_ASM(TAVEL_FE_FOLD_LAZY);
+    } else {
+        TAVEL_FE_SQR_ASM(TAVEL_FE_FOLD_FULL);
+    }
     r.v[0] = t0;
     r.v[1] = t1;
     r.v[2] = t2;
     r.v[3] = t3;
     return y;
 }
+#undef TAVEL_FE_MUL_ASM
+#undef TAVEL_FE_SQR_ASM
+#undef TAVEL_FE_MUL_ROWS
+#undef TAVEL_FE_SQR_ROWS
+#undef TAVEL_FE_FOLD_HIGH
+#undef TAVEL_FE_FOLD_FULL
+#undef TAVEL_FE_FOLD_LAZY
 #endif
 
 #if defined(TAVEL_FE_PLAIN_ASM)
@@ -538,7 +583,7 @@ TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx) {
         // the rare value at or above p
-        if (plain_mul_asm(r, a, b) != 0) detail::gost_sub_p_rare(r);
+        if (plain_mul_asm<false>(r, a, b) != 0) detail::gost_sub_p_rare(r);
         return;
     }
 #endif
@@ -548,7 +593,7 @@ TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx) {
-        if (plain_sqr_asm(r, a) != 0) detail::gost_sub_p_rare(r);
+        if (plain_sqr_asm<false>(r, a) != 0) detail::gost_sub_p_rare(r);
         return;
     }
 #endif
@@ -835,7 +880,8 @@ TAVEL_FE_INLINE uint64_t gost_sub_asm(uint64_t *out, const Fe &a, const Fe &b) n
     return mk & ~neg & 1u;
 }
 
-// (a + b) mod p for a, b below 2^255 (their sum has no carry out).
+// (a + b) mod p for a, b below 2^255 (their sum has no carry out; gost_add
+// takes operands up to p).
 TAVEL_FE_INLINE void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t s0 = a.v[0], s1 = a.v[1], s2 = a.v[2], s3 = a.v[3], d0, d1, d2, d3;
     const uint64_t top = uint64_t{1} << 63;
@@ -1141,13 +1187,6 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
     std::memcpy(r.v, s, sizeof s);
 }
 
-// Multiplication by a small constant through additions (exact as repeated fe_add).
-template <class M>
-inline void fe_dbl(const M &m, Fe &r, const Fe &a) noexcept {
-    fe_add(m, r, a, a);
-}
-
-
 #if !defined(TAVEL_FE64)
 namespace detail {
 // k*a mod p of the built-in field on 32-bit limbs for any a (k below 16):
@@ -1187,84 +1226,46 @@ inline void gost_mul_small32(Fe &r, const Fe &a) noexcept {
 // fe_x8 = three doublings, each step fe_add, so each is k*a mod m fully
 // reduced; fe_x7 = fe_sub(fe_x8(a), a), which is 7a mod m as well (the
 // first operand is below m, so the difference comes out in [0, m)).
-// With the assembly additions, 2a and 3a are quicker as additions (shorter
-// chains than the fold).
-template <class M>
-TAVEL_FE_INLINE void fe_x2(const M &m, Fe &r, const Fe &a) noexcept {
+// The built-in field takes the exact fold instead, except for 2a and 3a
+// where there are assembly additions or no 64-bit limbs (there the
+// additions are the shorter chains).
+template <int K, class M>
+TAVEL_FE_INLINE void fe_small_multiple(const M &m, Fe &r, const Fe &a) noexcept {
+    static_assert(K == 2 || K == 3 || K == 4 || K == 7 || K == 8, "k = 2, 3, 4, 7 or 8");
 #if defined(TAVEL_FE64) && !defined(TAVEL_FE_ASM)
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small<2>(r, a);
-        return;
-    }
-#endif
-    fe_add(m, r, a, a);
-}
-template <class M>
-TAVEL_FE_INLINE void fe_x3(const M &m, Fe &r, const Fe &a) noexcept {
-#if defined(TAVEL_FE64) && !defined(TAVEL_FE_ASM)
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small<3>(r, a);
-        return;
-    }
-#endif
-    Fe t;
-    fe_add(m, t, a, a);
-    fe_add(m, r, t, a);
-}
-template <class M>
-TAVEL_FE_INLINE void fe_x4(const M &m, Fe &r, const Fe &a) noexcept {
-#if defined(TAVEL_FE64)
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small<4>(r, a);
-        return;
-    }
+    constexpr bool kFold = M::kSpecial;
 #else
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small32<4>(r, a);
-        return;
-    }
+    constexpr bool kFold = M::kSpecial && K >= 4;
 #endif
-    Fe t;
-    fe_add(m, t, a, a);
-    fe_add(m, r, t, t);
+    if constexpr (kFold) {
+#if defined(TAVEL_FE64)
+        detail::gost_mul_small<K>(r, a);
+#else
+        detail::gost_mul_small32<K>(r, a);
+#endif
+    } else {
+        Fe t;
+        fe_add(m, t, a, a);
+        for (int i = (K == 2 || K == 3) ? 1 : K == 4 ? 2 : 3; i > 1; --i) fe_add(m, t, t, t);
+        if constexpr (K == 3) {
+            fe_add(m, r, t, a);
+        } else if constexpr (K == 7) {
+            fe_sub(m, r, t, a);
+        } else {
+            r = t;
+        }
+    }
 }
 template <class M>
-TAVEL_FE_INLINE void fe_x8(const M &m, Fe &r, const Fe &a) noexcept {
-#if defined(TAVEL_FE64)
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small<8>(r, a);
-        return;
-    }
-#else
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small32<8>(r, a);
-        return;
-    }
-#endif
-    Fe t;
-    fe_add(m, t, a, a);
-    fe_add(m, t, t, t);
-    fe_add(m, r, t, t);
-}
+TAVEL_FE_INLINE void fe_x2(const M &m, Fe &r, const Fe &a) noexcept { fe_small_multiple<2>(m, r, a); }
 template <class M>
-TAVEL_FE_INLINE void fe_x7(const M &m, Fe &r, const Fe &a) noexcept {
-#if defined(TAVEL_FE64)
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small<7>(r, a);
-        return;
-    }
-#else
-    if constexpr (M::kSpecial) {
-        detail::gost_mul_small32<7>(r, a);
-        return;
-    }
-#endif
-    Fe t;
-    fe_add(m, t, a, a);
-    fe_add(m, t, t, t);
-    fe_add(m, t, t, t);
-    fe_sub(m, r, t, a);
-}
+TAVEL_FE_INLINE void fe_x3(const M &m, Fe &r, const Fe &a) noexcept { fe_small_multiple<3>(m, r, a); }
+template <class M>
+TAVEL_FE_INLINE void fe_x4(const M &m, Fe &r, const Fe &a) noexcept { fe_small_multiple<4>(m, r, a); }
+template <class M>
+TAVEL_FE_INLINE void fe_x7(const M &m, Fe &r, const Fe &a) noexcept { fe_small_multiple<7>(m, r, a); }
+template <class M>
+TAVEL_FE_INLINE void fe_x8(const M &m, Fe &r, const Fe &a) noexcept { fe_small_multiple<8>(m, r, a); }
 
 #if defined(TAVEL_FE_ASM)
 namespace detail {

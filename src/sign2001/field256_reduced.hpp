@@ -1,0 +1,315 @@
+// The built-in field's routines for the rescheduled curve step (plain form,
+// p = 2^255 + 0x431): small linear combinations KA*a +- KB*b with one
+// reduction, exact for any 256-bit operands; products left partly reduced
+// (below 2^256, congruent mod p); sums and differences of values below p.
+#pragma once
+
+#include <cstdint>
+
+#include "field256.hpp"
+
+namespace tavel::sign2001 {
+
+namespace detail {
+
+#if defined(TAVEL_FE64)
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    return adc64(static_cast<u8c>(c), a, b, r);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    return sbb64(static_cast<u8c>(c), a, b, r);
+}
+#else
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb s = static_cast<dlimb>(a) + b + c;
+    r = static_cast<limb>(s);
+    return static_cast<limb>(s >> kLimbBits);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb d = static_cast<dlimb>(a) - b - c;
+    r = static_cast<limb>(d);
+    return static_cast<limb>(d >> kLimbBits) & 1u;
+}
+#endif
+
+constexpr limb kTop = limb{1} << (kLimbBits - 1);
+
+// r (kLimbs + 1 limbs) = a * k for a small k: the low and high halves of the
+// limb products added on one carry chain.
+TAVEL_FE_INLINE void times_small(limb *r, const limb *a, unsigned k) noexcept {
+    limb lo[kLimbs], hi[kLimbs];
+    for (int i = 0; i < kLimbs; ++i) {
+        const dlimb p = static_cast<dlimb>(a[i]) * k;
+        lo[i] = static_cast<limb>(p);
+        hi[i] = static_cast<limb>(p >> kLimbBits);
+    }
+    r[0] = lo[0];
+    limb c = 0;
+    for (int i = 1; i < kLimbs; ++i) c = lc_adc(c, lo[i], hi[i - 1], r[i]);
+    r[kLimbs] = hi[kLimbs - 1] + c;
+}
+
+// r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..), hi below
+// 2^16: with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in
+// (-p, p), and one masked addition of p brings it into [0, p). (The
+// portable form for any limb width; gost_fold_small is the 64-bit one.)
+TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
+    const limb q = (hi << 1) | (v[kLimbs - 1] >> (kLimbBits - 1));
+    limb d[kLimbs];
+    limb br = lc_sbb(0, v[0], q * 0x431u, d[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) br = lc_sbb(br, v[i], 0, d[i]);
+    br = lc_sbb(br, v[kLimbs - 1] & (kTop - 1), 0, d[kLimbs - 1]);
+    const limb mk = limb{0} - br;
+    limb c = lc_adc(0, d[0], mk & 0x431u, r.v[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) c = lc_adc(c, d[i], 0, r.v[i]);
+    lc_adc(c, d[kLimbs - 1], mk & kTop, r.v[kLimbs - 1]);
+}
+
+}  // namespace detail
+
+// r = (KA*a + KB*b) mod p, or (KA*a - KB*b) mod p when Neg (as KA*a +
+// KB*(2p - b)), in the built-in field, for any 256-bit a and b: the same
+// element as the chain of fe_add and fe_sub it replaces, with one reduction.
+template <unsigned KA, unsigned KB, bool Neg>
+TAVEL_FE_INLINE void gost_lin_c(Fe &r, const Fe &a, const Fe &b) noexcept {
+    static_assert(KA + 2 * KB <= 31, "the sum must stay below 2^260");
+    limb bb[kLimbs], b4 = 0;
+    if constexpr (Neg) {  // 2p - b = 2^256 + 0x862 - b, in (0, 2p]
+        limb br = detail::lc_sbb(0, limb{0x862}, b.v[0], bb[0]);
+        for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, 0, b.v[i], bb[i]);
+        b4 = 1 - br;
+    } else {
+        for (int i = 0; i < kLimbs; ++i) bb[i] = b.v[i];
+    }
+    limb v[kLimbs], va[kLimbs + 1], vb[kLimbs + 1];
+    detail::times_small(va, a.v, KA);
+    detail::times_small(vb, bb, KB);
+    limb c = detail::lc_adc(0, va[0], vb[0], v[0]);
+    for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, va[i], vb[i], v[i]);
+    detail::gost_fold(r, v, va[kLimbs] + vb[kLimbs] + b4 * KB + c);
+}
+
+#if defined(TAVEL_FE_PLAIN_ASM)
+namespace detail {
+// The same with mulx/adcx/adox: v = KB*n (n = b, or 2p - b = 2^256 + 0x862 - b
+// for Neg, its 2^256 word in v4), plus KA*a on the two carry chains, then the
+// fold of gost_fold (v4 stays small for any 256-bit operands).
+template <unsigned KA, unsigned KB, bool Neg>
+TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+    static_assert(KA + 2 * KB <= 31 && KA > 0 && KB > 0, "the sum must stay below 2^260");
+    uint64_t n0, n1, n2, n3, v4, h0, h1;
+    if constexpr (Neg) {
+        __asm__("movl $0x862, %k[n0]\n\t"
+                "subq %[b0], %[n0]\n\t"
+                "movl $0, %k[n1]\n\t"
+                "sbbq %[b1], %[n1]\n\t"
+                "movl $0, %k[n2]\n\t"
+                "sbbq %[b2], %[n2]\n\t"
+                "movl $0, %k[n3]\n\t"
+                "sbbq %[b3], %[n3]\n\t"
+                "sbbq %[v4], %[v4]\n\t"
+                "addq $1, %[v4]\n\t"  // the 2^256 word: 1 - borrow
+                : [n0] "=&r"(n0), [n1] "=&r"(n1), [n2] "=&r"(n2), [n3] "=&r"(n3), [v4] "=&r"(v4)
+                : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+                : "cc");
+        if constexpr (KB != 1) v4 *= KB;
+    } else {
+        n0 = b.v[0];
+        n1 = b.v[1];
+        n2 = b.v[2];
+        n3 = b.v[3];
+        v4 = 0;
+    }
+    __asm__("movl %[kb], %%edx\n\t"
+            "mulxq %[n0], %[n0], %[h0]\n\t"
+            "mulxq %[n1], %[n1], %[h1]\n\t"
+            "addq %[h0], %[n1]\n\t"
+            "mulxq %[n2], %[n2], %[h0]\n\t"
+            "adcq %[h1], %[n2]\n\t"
+            "mulxq %[n3], %[n3], %[h1]\n\t"
+            "adcq %[h0], %[n3]\n\t"
+            "adcq %[h1], %[v4]\n\t"
+            "movl %[ka], %%edx\n\t"
+            "xorl %k[h0], %k[h0]\n\t"
+            "mulxq %[a0], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n0]\n\t"
+            "adoxq %[h1], %[n1]\n\t"
+            "mulxq %[a1], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n1]\n\t"
+            "adoxq %[h1], %[n2]\n\t"
+            "mulxq %[a2], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n2]\n\t"
+            "adoxq %[h1], %[n3]\n\t"
+            "mulxq %[a3], %[h0], %[h1]\n\t"
+            "adcxq %[h0], %[n3]\n\t"
+            "adoxq %[h1], %[v4]\n\t"
+            "movl $0, %k[h0]\n\t"
+            "adcxq %[h0], %[v4]\n\t"
+            // q = v >> 255; (v mod 2^255) - q*0x431, plus p when negative
+            "shldq $1, %[n3], %[v4]\n\t"
+            "btrq $63, %[n3]\n\t"
+            "imulq $0x431, %[v4], %[v4]\n\t"
+            "subq %[v4], %[n0]\n\t"
+            "sbbq $0, %[n1]\n\t"
+            "sbbq $0, %[n2]\n\t"
+            "sbbq $0, %[n3]\n\t"
+            "sbbq %[h0], %[h0]\n\t"
+            "movq %[h0], %[h1]\n\t"
+            "andl $0x431, %k[h1]\n\t"
+            "shlq $63, %[h0]\n\t"
+            "addq %[h1], %[n0]\n\t"
+            "adcq $0, %[n1]\n\t"
+            "adcq $0, %[n2]\n\t"
+            "adcq %[h0], %[n3]\n\t"
+            : [n0] "+&r"(n0), [n1] "+&r"(n1), [n2] "+&r"(n2), [n3] "+&r"(n3), [v4] "+&r"(v4),
+              [h0] "=&r"(h0), [h1] "=&r"(h1)
+            : [a0] "m"(a.v[0]), [a1] "m"(a.v[1]), [a2] "m"(a.v[2]), [a3] "m"(a.v[3]), [ka] "i"(KA),
+              [kb] "i"(KB)
+            : "rdx", "cc");
+    r.v[0] = n0;
+    r.v[1] = n1;
+    r.v[2] = n2;
+    r.v[3] = n3;
+}
+}  // namespace detail
+#endif
+
+template <unsigned KA, unsigned KB, bool Neg>
+TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if (detail::have_adx) {
+        detail::gost_lin_asm<KA, KB, Neg>(r, a, b);
+        return;
+    }
+#endif
+    gost_lin_c<KA, KB, Neg>(r, a, b);
+}
+
+// ---- products left partly reduced ---------------------------------------
+// Inside the step a product that only feeds other products or gost_lin
+// (both exact for any 256-bit operands) need not be below p: lazy_mul and
+// lazy_sqr return a value below 2^256 congruent to the product, without the
+// final comparison with p.
+#if defined(TAVEL_FE_PLAIN_ASM)
+namespace detail {
+// 2^256 + r minus p, for the rare carry of the lazy fold: r + 2^255 - 0x431
+// (out of line: it stays out of the callers' register allocation).
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+inline void lazy_carry(Fe &r) noexcept {
+    const Fe k{{~uint64_t{0x430}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0} >> 1}};
+    add_limbs(r.v, r.v, k.v);
+}
+}  // namespace detail
+#endif
+
+// r = a*b and r = a*a, congruent mod p and below 2^256 (fully reduced where
+// the processor lacks the product instructions).
+template <class M>
+TAVEL_FE_INLINE void lazy_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if constexpr (M::kPlain) {
+        if (detail::have_adx) {
+            // the carry below 2^-230 for any operands
+            if (plain_mul_asm<true>(r, a, b) != 0) detail::lazy_carry(r);
+            return;
+        }
+    }
+#endif
+    fe_mul(m, r, a, b);
+}
+template <class M>
+TAVEL_FE_INLINE void lazy_sqr(const M &m, Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if constexpr (M::kPlain) {
+        if (detail::have_adx) {
+            if (plain_sqr_asm<true>(r, a) != 0) detail::lazy_carry(r);
+            return;
+        }
+    }
+#endif
+    fe_sqr(m, r, a);
+}
+
+// (a + b) mod p and (a - b) mod p for a and b below p. Kept beside
+// gost_add_asm (operands below 2^255: no carry out to take) and gost_sub_asm
+// (any operands, the rare negative result reported): fewer instructions each.
+TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_ASM)
+    uint64_t s0 = a.v[0], s1 = a.v[1], s2 = a.v[2], s3 = a.v[3], d0, d1, d2, d3, c;
+    const uint64_t top = uint64_t{1} << 63;
+    __asm__("addq %[b0], %[s0]\n\t"
+            "adcq %[b1], %[s1]\n\t"
+            "adcq %[b2], %[s2]\n\t"
+            "adcq %[b3], %[s3]\n\t"
+            "movl $0, %k[c]\n\t"
+            "adcq $0, %[c]\n\t"
+            "movq %[s0], %[d0]\n\t"
+            "movq %[s1], %[d1]\n\t"
+            "movq %[s2], %[d2]\n\t"
+            "movq %[s3], %[d3]\n\t"
+            "subq $0x431, %[d0]\n\t"
+            "sbbq $0, %[d1]\n\t"
+            "sbbq $0, %[d2]\n\t"
+            "sbbq %[top], %[d3]\n\t"
+            "sbbq $0, %[c]\n\t"  // borrows (keep the sum) only for carry 0 and borrow 1
+            "cmovncq %[d0], %[s0]\n\t"
+            "cmovncq %[d1], %[s1]\n\t"
+            "cmovncq %[d2], %[s2]\n\t"
+            "cmovncq %[d3], %[s3]\n\t"
+            : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [d0] "=&r"(d0),
+              [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3), [c] "=&r"(c)
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), [top] "r"(top)
+            : "cc");
+    r.v[0] = s0;
+    r.v[1] = s1;
+    r.v[2] = s2;
+    r.v[3] = s3;
+#else
+    limb s[kLimbs], d[kLimbs];
+    limb c = detail::lc_adc(0, a.v[0], b.v[0], s[0]);
+    for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, a.v[i], b.v[i], s[i]);
+    limb br = detail::lc_sbb(0, s[0], 0x431u, d[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) br = detail::lc_sbb(br, s[i], 0, d[i]);
+    br = detail::lc_sbb(br, s[kLimbs - 1], detail::kTop, d[kLimbs - 1]);
+    // the sum minus p unless that borrowed past the carry
+    const limb keep = limb{0} - (br & (c ^ 1u));
+    select_limbs(r.v, keep, s, d);
+#endif
+}
+TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_ASM)
+    uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], mk, m0;
+    __asm__("subq %[b0], %[d0]\n\t"
+            "sbbq %[b1], %[d1]\n\t"
+            "sbbq %[b2], %[d2]\n\t"
+            "sbbq %[b3], %[d3]\n\t"
+            "sbbq %[mk], %[mk]\n\t"
+            "movq %[mk], %[m0]\n\t"
+            "andl $0x431, %k[m0]\n\t"
+            "shlq $63, %[mk]\n\t"
+            "addq %[m0], %[d0]\n\t"
+            "adcq $0, %[d1]\n\t"
+            "adcq $0, %[d2]\n\t"
+            "adcq %[mk], %[d3]\n\t"
+            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [mk] "=&r"(mk),
+              [m0] "=&r"(m0)
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+            : "cc");
+    r.v[0] = d0;
+    r.v[1] = d1;
+    r.v[2] = d2;
+    r.v[3] = d3;
+#else
+    limb d[kLimbs];
+    limb br = detail::lc_sbb(0, a.v[0], b.v[0], d[0]);
+    for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, a.v[i], b.v[i], d[i]);
+    const limb mk = limb{0} - br;
+    limb c = detail::lc_adc(0, d[0], mk & 0x431u, r.v[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) c = detail::lc_adc(c, d[i], 0, r.v[i]);
+    detail::lc_adc(c, d[kLimbs - 1], mk & detail::kTop, r.v[kLimbs - 1]);
+#endif
+}
+
+}  // namespace tavel::sign2001
