@@ -981,6 +981,38 @@ TAVEL_FE_INLINE void shl_small(const Fe &a, uint64_t &t0, uint64_t &t1, uint64_t
     t0 = a.v[0] << S;
 }
 
+// (t0..t4) += a, or -= a when Sub, for a 256-bit a. kAsm false: the
+// portable carry chain.
+#define TAVEL_FE_ADD5_ASM(OP, OPC) \
+    __asm__(OP " %[a0], %[t0]\n\t" OPC " %[a1], %[t1]\n\t" OPC " %[a2], %[t2]\n\t" \
+            OPC " %[a3], %[t3]\n\t" OPC " $0, %[t4]\n\t" \
+            : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4) \
+            : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3]) \
+            : "cc")
+template <bool Sub, bool kAsm>
+TAVEL_FE_INLINE void add5(uint64_t &t0, uint64_t &t1, uint64_t &t2, uint64_t &t3, uint64_t &t4,
+                          const Fe &a) noexcept {
+#if defined(TAVEL_FE_ASM)
+    if constexpr (kAsm) {
+        if constexpr (Sub) {
+            TAVEL_FE_ADD5_ASM("subq", "sbbq");
+        } else {
+            TAVEL_FE_ADD5_ASM("addq", "adcq");
+        }
+        return;
+    }
+#endif
+    const auto step = [](u8c c, uint64_t x, uint64_t y, uint64_t &r) {
+        return Sub ? sbb64(c, x, y, r) : adc64(c, x, y, r);
+    };
+    u8c c = step(0, t0, a.v[0], t0);
+    c = step(c, t1, a.v[1], t1);
+    c = step(c, t2, a.v[2], t2);
+    c = step(c, t3, a.v[3], t3);
+    t4 = Sub ? t4 - c : t4 + c;
+}
+#undef TAVEL_FE_ADD5_ASM
+
 // r = k*a mod p of the built-in field for any 256-bit a, k = 2, 3, 4, 7, 8.
 // kAsm false: the portable carry chains (also taken where there is no assembly).
 template <int K, bool kAsm = true>
@@ -990,47 +1022,11 @@ TAVEL_FE_INLINE void gost_mul_small(Fe &r, const Fe &a) noexcept {
         shl_small<K == 2 ? 1 : K == 4 ? 2 : 3>(a, t0, t1, t2, t3, t4);
     } else if constexpr (K == 3) {
         shl_small<1>(a, t0, t1, t2, t3, t4);
-#if defined(TAVEL_FE_ASM)
-        if constexpr (kAsm) {
-            __asm__("addq %[a0], %[t0]\n\t"
-                    "adcq %[a1], %[t1]\n\t"
-                    "adcq %[a2], %[t2]\n\t"
-                    "adcq %[a3], %[t3]\n\t"
-                    "adcq $0, %[t4]\n\t"
-                    : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4)
-                    : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
-                    : "cc");
-        } else
-#endif
-        {
-            u8c c = adc64(0, t0, a.v[0], t0);
-            c = adc64(c, t1, a.v[1], t1);
-            c = adc64(c, t2, a.v[2], t2);
-            c = adc64(c, t3, a.v[3], t3);
-            t4 += c;
-        }
+        add5<false, kAsm>(t0, t1, t2, t3, t4, a);
     } else {
         static_assert(K == 7, "k = 2, 3, 4, 7 or 8");
         shl_small<3>(a, t0, t1, t2, t3, t4);
-#if defined(TAVEL_FE_ASM)
-        if constexpr (kAsm) {
-            __asm__("subq %[a0], %[t0]\n\t"
-                    "sbbq %[a1], %[t1]\n\t"
-                    "sbbq %[a2], %[t2]\n\t"
-                    "sbbq %[a3], %[t3]\n\t"
-                    "sbbq $0, %[t4]\n\t"
-                    : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4)
-                    : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
-                    : "cc");
-        } else
-#endif
-        {
-            u8c b = sbb64(0, t0, a.v[0], t0);
-            b = sbb64(b, t1, a.v[1], t1);
-            b = sbb64(b, t2, a.v[2], t2);
-            b = sbb64(b, t3, a.v[3], t3);
-            t4 -= b;
-        }
+        add5<true, kAsm>(t0, t1, t2, t3, t4, a);
     }
     // q = v >> 255; for a power of two it comes straight from a
     const uint64_t q = (K == 2 || K == 4 || K == 8) ? a.v[3] >> (K == 2 ? 62 : K == 4 ? 61 : 60)
@@ -1043,25 +1039,7 @@ TAVEL_FE_INLINE void gost_mul_small(Fe &r, const Fe &a) noexcept {
 template <bool kAsm = true>
 TAVEL_FE_INLINE void gost_add_fold(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t t0 = a.v[0], t1 = a.v[1], t2 = a.v[2], t3 = a.v[3], t4 = 0;
-#if defined(TAVEL_FE_ASM)
-    if constexpr (kAsm) {
-        __asm__("addq %[b0], %[t0]\n\t"
-                "adcq %[b1], %[t1]\n\t"
-                "adcq %[b2], %[t2]\n\t"
-                "adcq %[b3], %[t3]\n\t"
-                "adcq $0, %[t4]\n\t"
-                : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4)
-                : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
-                : "cc");
-    } else
-#endif
-    {
-        u8c c = adc64(0, t0, b.v[0], t0);
-        c = adc64(c, t1, b.v[1], t1);
-        c = adc64(c, t2, b.v[2], t2);
-        c = adc64(c, t3, b.v[3], t3);
-        t4 = c;
-    }
+    add5<false, kAsm>(t0, t1, t2, t3, t4, b);
     gost_fold_small<kAsm>(r, t0, t1, t2, t3, (t4 << 1) | (t3 >> 63));
 }
 }  // namespace detail
@@ -1243,6 +1221,8 @@ TAVEL_FE_INLINE void fe_small_multiple(const M &m, Fe &r, const Fe &a) noexcept 
 #else
         detail::gost_mul_small32<K>(r, a);
 #endif
+    } else if constexpr (K == 2) {
+        fe_add(m, r, a, a);
     } else {
         Fe t;
         fe_add(m, t, a, a);

@@ -85,6 +85,21 @@ void check_small_multiples(const M &m, const uint32_t *mw, const uint32_t *a) {
     }
 }
 
+#if defined(TAVEL_FE64)
+// The portable carry chains of the fold of the built-in field against fe_x2 ... fe_x8.
+template <int K>
+void check_portable_multiple(const Fe &a) {
+    Fe want, got;
+    fe_small_multiple<K>(GostPlain{}, want, a);
+    detail::gost_mul_small<K, false>(got, a);
+    EXPECT_TRUE(fe_equal(want, got)) << "portable x" << K;
+}
+template <int... K>
+void check_portable_multiples(const Fe &a) {
+    (check_portable_multiple<K>(a), ...);
+}
+#endif
+
 // Runs the comparisons for one modulus kind.
 template <class M>
 void compare(const M &m, const uint32_t *mw, std::mt19937_64 &g, bool reduced_only) {
@@ -206,23 +221,8 @@ TEST(Field256, SmallMultiplesAndSumsAtTheEdges) {
         if (::testing::Test::HasFatalFailure()) return;
 #if defined(TAVEL_FE64)
         // the portable carry chains of the same fold
-        Fe want, got;
-        const Fe a = fe_load(w.data());
-        fe_x2(GostPlain{}, want, a);
-        detail::gost_mul_small<2, false>(got, a);
-        ASSERT_TRUE(fe_equal(want, got)) << "portable x2";
-        fe_x3(GostPlain{}, want, a);
-        detail::gost_mul_small<3, false>(got, a);
-        ASSERT_TRUE(fe_equal(want, got)) << "portable x3";
-        fe_x4(GostPlain{}, want, a);
-        detail::gost_mul_small<4, false>(got, a);
-        ASSERT_TRUE(fe_equal(want, got)) << "portable x4";
-        fe_x7(GostPlain{}, want, a);
-        detail::gost_mul_small<7, false>(got, a);
-        ASSERT_TRUE(fe_equal(want, got)) << "portable x7";
-        fe_x8(GostPlain{}, want, a);
-        detail::gost_mul_small<8, false>(got, a);
-        ASSERT_TRUE(fe_equal(want, got)) << "portable x8";
+        check_portable_multiples<2, 3, 4, 7, 8>(fe_load(w.data()));
+        if (::testing::Test::HasFailure()) return;
 #endif
     }
     // Sums of the edges (every pair of the fixed ones, random partners for

@@ -205,15 +205,8 @@ TEST(CurvePower, ScalarsAtTheOrderTakeTheExactPaths) {
             Tavel_LCuPower(base, k, &got, ctx);
             JPt want;
             const bool inf = power(ModGost{}, c, pt_load(base), k, want);
-            uint32_t w[8];
-            fe_store(w, want.X);
-            EXPECT_EQ(0, std::memcmp(w, got.X, 32)) << delta;
-            fe_store(w, want.Y);
-            EXPECT_EQ(0, std::memcmp(w, got.Y, 32)) << delta;
-            fe_store(w, want.Z);
-            EXPECT_EQ(0, std::memcmp(w, got.Z, 32)) << delta;
+            expect_same(want, delta == 0, pt_load(&got), inf, delta);  // infinity at the order only
             EXPECT_EQ(inf ? uint32_t{LCU_MONTGOMERY} : base->flags, got.flags) << delta;
-            EXPECT_EQ(delta == 0, inf) << delta;
         }
     }
 }
