@@ -550,31 +550,37 @@ namespace detail {
 void gost_sub_p_rare(Fe &r) noexcept;
 }  // namespace detail
 
+// The conditional subtraction of p = 2^255 + 0x431 shared by the sums and
+// the rare correction of a product: d = s - p, then s := d unless that
+// borrowed (a caller may change CF between the two parts).
+#define TAVEL_FE_COPY_MINUS_P \
+        "movq %[s0], %[d0]\n\t" \
+        "movq %[s1], %[d1]\n\t" \
+        "movq %[s2], %[d2]\n\t" \
+        "movq %[s3], %[d3]\n\t" \
+        "subq $0x431, %[d0]\n\t" \
+        "sbbq $0, %[d1]\n\t" \
+        "sbbq $0, %[d2]\n\t" \
+        "sbbq %[top], %[d3]\n\t"
+#define TAVEL_FE_KEEP_UNLESS_BORROW \
+        "cmovncq %[d0], %[s0]\n\t" \
+        "cmovncq %[d1], %[s1]\n\t" \
+        "cmovncq %[d2], %[s2]\n\t" \
+        "cmovncq %[d3], %[s3]\n\t"
+
 // r - p when r >= p, for r below 2p.
 TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
-    uint64_t r0 = r.v[0], r1 = r.v[1], r2 = r.v[2], r3 = r.v[3], d0, d1, d2, d3;
+    uint64_t s0 = r.v[0], s1 = r.v[1], s2 = r.v[2], s3 = r.v[3], d0, d1, d2, d3;
     const uint64_t top = uint64_t{1} << 63;
-    __asm__(
-        "movq %[r0], %[d0]\n\t"
-        "movq %[r1], %[d1]\n\t"
-        "movq %[r2], %[d2]\n\t"
-        "movq %[r3], %[d3]\n\t"
-        "subq $0x431, %[d0]\n\t"
-        "sbbq $0, %[d1]\n\t"
-        "sbbq $0, %[d2]\n\t"
-        "sbbq %[top], %[d3]\n\t"
-        "cmovncq %[d0], %[r0]\n\t"
-        "cmovncq %[d1], %[r1]\n\t"
-        "cmovncq %[d2], %[r2]\n\t"
-        "cmovncq %[d3], %[r3]\n\t"
-        : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [d0] "=&r"(d0),
-          [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
-        : [top] "r"(top)
-        : "cc");
-    r.v[0] = r0;
-    r.v[1] = r1;
-    r.v[2] = r2;
-    r.v[3] = r3;
+    __asm__(TAVEL_FE_COPY_MINUS_P TAVEL_FE_KEEP_UNLESS_BORROW
+            : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [d0] "=&r"(d0),
+              [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
+            : [top] "r"(top)
+            : "cc");
+    r.v[0] = s0;
+    r.v[1] = s1;
+    r.v[2] = s2;
+    r.v[3] = s3;
 }
 #endif
 
@@ -890,18 +896,7 @@ TAVEL_FE_INLINE void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
         "adcq %[b1], %[s1]\n\t"
         "adcq %[b2], %[s2]\n\t"
         "adcq %[b3], %[s3]\n\t"
-        "movq %[s0], %[d0]\n\t"
-        "movq %[s1], %[d1]\n\t"
-        "movq %[s2], %[d2]\n\t"
-        "movq %[s3], %[d3]\n\t"
-        "subq $0x431, %[d0]\n\t"
-        "sbbq $0, %[d1]\n\t"
-        "sbbq $0, %[d2]\n\t"
-        "sbbq %[top], %[d3]\n\t"
-        "cmovncq %[d0], %[s0]\n\t"
-        "cmovncq %[d1], %[s1]\n\t"
-        "cmovncq %[d2], %[s2]\n\t"
-        "cmovncq %[d3], %[s3]\n\t"
+        TAVEL_FE_COPY_MINUS_P TAVEL_FE_KEEP_UNLESS_BORROW
         : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [d0] "=&r"(d0),
           [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
         : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), [top] "r"(top)

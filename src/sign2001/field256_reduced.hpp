@@ -49,6 +49,13 @@ TAVEL_FE_INLINE void times_small(limb *r, const limb *a, unsigned k) noexcept {
     r[kLimbs] = hi[kLimbs - 1] + c;
 }
 
+// r = d + (p & mk) mod 2^256, mk all ones or zero.
+TAVEL_FE_INLINE void add_p_masked(Fe &r, const limb *d, limb mk) noexcept {
+    limb c = lc_adc(0, d[0], mk & 0x431u, r.v[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) c = lc_adc(c, d[i], 0, r.v[i]);
+    lc_adc(c, d[kLimbs - 1], mk & kTop, r.v[kLimbs - 1]);
+}
+
 // r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..), hi below
 // 2^16: with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in
 // (-p, p), and one masked addition of p brings it into [0, p). (The
@@ -59,10 +66,7 @@ TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
     limb br = lc_sbb(0, v[0], q * 0x431u, d[0]);
     for (int i = 1; i < kLimbs - 1; ++i) br = lc_sbb(br, v[i], 0, d[i]);
     br = lc_sbb(br, v[kLimbs - 1] & (kTop - 1), 0, d[kLimbs - 1]);
-    const limb mk = limb{0} - br;
-    limb c = lc_adc(0, d[0], mk & 0x431u, r.v[0]);
-    for (int i = 1; i < kLimbs - 1; ++i) c = lc_adc(c, d[i], 0, r.v[i]);
-    lc_adc(c, d[kLimbs - 1], mk & kTop, r.v[kLimbs - 1]);
+    add_p_masked(r, d, limb{0} - br);
 }
 
 }  // namespace detail
@@ -245,19 +249,9 @@ TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
             "adcq %[b3], %[s3]\n\t"
             "movl $0, %k[c]\n\t"
             "adcq $0, %[c]\n\t"
-            "movq %[s0], %[d0]\n\t"
-            "movq %[s1], %[d1]\n\t"
-            "movq %[s2], %[d2]\n\t"
-            "movq %[s3], %[d3]\n\t"
-            "subq $0x431, %[d0]\n\t"
-            "sbbq $0, %[d1]\n\t"
-            "sbbq $0, %[d2]\n\t"
-            "sbbq %[top], %[d3]\n\t"
+            TAVEL_FE_COPY_MINUS_P
             "sbbq $0, %[c]\n\t"  // borrows (keep the sum) only for carry 0 and borrow 1
-            "cmovncq %[d0], %[s0]\n\t"
-            "cmovncq %[d1], %[s1]\n\t"
-            "cmovncq %[d2], %[s2]\n\t"
-            "cmovncq %[d3], %[s3]\n\t"
+            TAVEL_FE_KEEP_UNLESS_BORROW
             : [s0] "+&r"(s0), [s1] "+&r"(s1), [s2] "+&r"(s2), [s3] "+&r"(s3), [d0] "=&r"(d0),
               [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3), [c] "=&r"(c)
             : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), [top] "r"(top)
@@ -305,10 +299,7 @@ TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
     limb d[kLimbs];
     limb br = detail::lc_sbb(0, a.v[0], b.v[0], d[0]);
     for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, a.v[i], b.v[i], d[i]);
-    const limb mk = limb{0} - br;
-    limb c = detail::lc_adc(0, d[0], mk & 0x431u, r.v[0]);
-    for (int i = 1; i < kLimbs - 1; ++i) c = detail::lc_adc(c, d[i], 0, r.v[i]);
-    detail::lc_adc(c, d[kLimbs - 1], mk & detail::kTop, r.v[kLimbs - 1]);
+    detail::add_p_masked(r, d, limb{0} - br);
 #endif
 }
 
