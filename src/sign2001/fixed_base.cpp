@@ -59,19 +59,26 @@ inline void lookup_ct_sse2(int i, uint32_t j, Fe &x, Fe &y) noexcept {
 }
 
 __attribute__((target("avx2"))) void lookup_ct_avx2(int i, uint32_t j, Fe &x, Fe &y) noexcept {
-    const __m256i *row = reinterpret_cast<const __m256i *>(kBaseTable[i]);
+    // Each entry's mask (all ones where the index matches) picks the entry by
+    // a blend on the mask's sign bits: one operation per 32 bytes.
+    const float *row = reinterpret_cast<const float *>(kBaseTable[i]);
     const __m256i want = _mm256_set1_epi32(static_cast<int>(j));
-    __m256i idx = _mm256_setzero_si256();
     const __m256i one = _mm256_set1_epi32(1);
-    __m256i a0 = _mm256_setzero_si256(), a1 = a0;
+    __m256i idx = _mm256_setzero_si256();
+    __m256 a0 = _mm256_setzero_ps(), a1 = a0;
+#if defined(__clang__)
+#pragma clang loop unroll(full)
+#elif defined(__GNUC__)
+#pragma GCC unroll 32
+#endif
     for (int e = 0; e < kTableEntries; ++e) {
-        const __m256i m = _mm256_cmpeq_epi32(idx, want);
-        a0 = _mm256_or_si256(a0, _mm256_and_si256(m, _mm256_load_si256(row + 2 * e)));
-        a1 = _mm256_or_si256(a1, _mm256_and_si256(m, _mm256_load_si256(row + 2 * e + 1)));
+        const __m256 m = _mm256_castsi256_ps(_mm256_cmpeq_epi32(idx, want));
+        a0 = _mm256_blendv_ps(a0, _mm256_load_ps(row + 16 * e), m);
+        a1 = _mm256_blendv_ps(a1, _mm256_load_ps(row + 16 * e + 8), m);
         idx = _mm256_add_epi32(idx, one);
     }
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(x.v), a0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(y.v), a1);
+    _mm256_storeu_ps(reinterpret_cast<float *>(x.v), a0);
+    _mm256_storeu_ps(reinterpret_cast<float *>(y.v), a1);
 }
 
 bool detect_avx2() noexcept {
