@@ -83,41 +83,30 @@ constexpr Fe fe_small(limb x) noexcept {
 // ---- limb helpers --------------------------------------------------------
 #if defined(__SIZEOF_INT128__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // The four-limb carry chains in registers (the compiler's forms go through
-// memory); r may alias a or b.
-inline limb add_limbs(limb *r, const limb *a, const limb *b) noexcept {
+// memory); r may alias a or b. Returns the carry, or the borrow when Sub.
+template <bool Sub>
+inline limb chain_limbs(limb *r, const limb *a, const limb *b) noexcept {
     uint64_t r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], c = 0;
-    __asm__(
-        "addq %[b0], %[r0]\n\t"
-        "adcq %[b1], %[r1]\n\t"
-        "adcq %[b2], %[r2]\n\t"
-        "adcq %[b3], %[r3]\n\t"
-        "adcq $0, %[c]\n\t"
-        : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [c] "+&r"(c)
-        : [b0] "rm"(b[0]), [b1] "rm"(b[1]), [b2] "rm"(b[2]), [b3] "rm"(b[3])
-        : "cc");
+#define TAVEL_FE_CHAIN_ASM(OP, OPC) \
+    __asm__(OP " %[b0], %[r0]\n\t" OPC " %[b1], %[r1]\n\t" OPC " %[b2], %[r2]\n\t" \
+            OPC " %[b3], %[r3]\n\t" "adcq $0, %[c]\n\t" \
+            : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [c] "+&r"(c) \
+            : [b0] "rm"(b[0]), [b1] "rm"(b[1]), [b2] "rm"(b[2]), [b3] "rm"(b[3]) \
+            : "cc")
+    if constexpr (Sub) {
+        TAVEL_FE_CHAIN_ASM("subq", "sbbq");
+    } else {
+        TAVEL_FE_CHAIN_ASM("addq", "adcq");
+    }
+#undef TAVEL_FE_CHAIN_ASM
     r[0] = r0;
     r[1] = r1;
     r[2] = r2;
     r[3] = r3;
     return c;
 }
-inline limb sub_limbs(limb *r, const limb *a, const limb *b) noexcept {
-    uint64_t r0 = a[0], r1 = a[1], r2 = a[2], r3 = a[3], br = 0;
-    __asm__(
-        "subq %[b0], %[r0]\n\t"
-        "sbbq %[b1], %[r1]\n\t"
-        "sbbq %[b2], %[r2]\n\t"
-        "sbbq %[b3], %[r3]\n\t"
-        "adcq $0, %[br]\n\t"
-        : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [br] "+&r"(br)
-        : [b0] "rm"(b[0]), [b1] "rm"(b[1]), [b2] "rm"(b[2]), [b3] "rm"(b[3])
-        : "cc");
-    r[0] = r0;
-    r[1] = r1;
-    r[2] = r2;
-    r[3] = r3;
-    return br;
-}
+inline limb add_limbs(limb *r, const limb *a, const limb *b) noexcept { return chain_limbs<false>(r, a, b); }
+inline limb sub_limbs(limb *r, const limb *a, const limb *b) noexcept { return chain_limbs<true>(r, a, b); }
 #else
 inline limb add_limbs(limb *r, const limb *a, const limb *b) noexcept {
     limb c = 0;

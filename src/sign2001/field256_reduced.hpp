@@ -262,11 +262,8 @@ TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
     r.v[3] = s3;
 #else
     limb s[kLimbs], d[kLimbs];
-    limb c = detail::lc_adc(0, a.v[0], b.v[0], s[0]);
-    for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, a.v[i], b.v[i], s[i]);
-    limb br = detail::lc_sbb(0, s[0], 0x431u, d[0]);
-    for (int i = 1; i < kLimbs - 1; ++i) br = detail::lc_sbb(br, s[i], 0, d[i]);
-    br = detail::lc_sbb(br, s[kLimbs - 1], detail::kTop, d[kLimbs - 1]);
+    const limb c = add_limbs(s, a.v, b.v);
+    const limb br = sub_limbs(d, s, modulus_of(ModGost{}).v);
     // the sum minus p unless that borrowed past the carry
     const limb keep = limb{0} - (br & (c ^ 1u));
     select_limbs(r.v, keep, s, d);
@@ -297,8 +294,7 @@ TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
     r.v[3] = d3;
 #else
     limb d[kLimbs];
-    limb br = detail::lc_sbb(0, a.v[0], b.v[0], d[0]);
-    for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, a.v[i], b.v[i], d[i]);
+    const limb br = sub_limbs(d, a.v, b.v);
     detail::add_p_masked(r, d, limb{0} - br);
 #endif
 }
