@@ -19,8 +19,10 @@ namespace tavel::sign2001::plain {
 
 constexpr GostPlain kM{};
 
-TAVEL_FE_INLINE void add(Fe &r, const Fe &a, const Fe &b) noexcept { fe_add(kM, r, a, b); }
-TAVEL_FE_INLINE void sub(Fe &r, const Fe &a, const Fe &b) noexcept { fe_sub(kM, r, a, b); }
+// Sums and differences of values below p (all this file and its callers
+// pass them), without the field routines' path for larger operands.
+TAVEL_FE_INLINE void add(Fe &r, const Fe &a, const Fe &b) noexcept { gost_add(r, a, b); }
+TAVEL_FE_INLINE void sub(Fe &r, const Fe &a, const Fe &b) noexcept { gost_sub(r, a, b); }
 TAVEL_FE_INLINE void mul(Fe &r, const Fe &a, const Fe &b) noexcept { fe_mul(kM, r, a, b); }
 TAVEL_FE_INLINE void sqr(Fe &r, const Fe &a) noexcept { fe_sqr(kM, r, a); }
 
