@@ -304,6 +304,25 @@ extern const bool have_adx;
 // doubles the six cross products on the CF chain while the four squares are
 // added on the OF chain. (sbb and adc change OF, so only the rows use the
 // second chain.)
+// Rows 1..3: a*b_i added to R0..R3 (CF chain for the low words, OF for the
+// high ones); R4 holds b_i until its row and the row's top word after it.
+#define TAVEL_FE_MUL_ROW(R0, R1, R2, R3, R4) \
+        "movq %[" R4 "], %%rdx\n\t" \
+        "xorl %k[x], %k[x]\n\t" \
+        "mulxq %[a0], %[x], %[y]\n\t" \
+        "adcxq %[x], %[" R0 "]\n\t" \
+        "adoxq %[y], %[" R1 "]\n\t" \
+        "mulxq %[a1], %[x], %[y]\n\t" \
+        "adcxq %[x], %[" R1 "]\n\t" \
+        "adoxq %[y], %[" R2 "]\n\t" \
+        "mulxq %[a2], %[x], %[y]\n\t" \
+        "adcxq %[x], %[" R2 "]\n\t" \
+        "adoxq %[y], %[" R3 "]\n\t" \
+        "mulxq %[a3], %[x], %[" R4 "]\n\t" \
+        "adcxq %[x], %[" R3 "]\n\t" \
+        "movl $0, %k[x]\n\t" \
+        "adoxq %[x], %[" R4 "]\n\t" \
+        "adcxq %[x], %[" R4 "]\n\t"
 #define TAVEL_FE_MUL_ROWS \
         /* row 0 */ \
         "mulxq %[a0], %[t0], %[t1]\n\t" \
@@ -314,57 +333,9 @@ extern const bool have_adx;
         "mulxq %[a3], %[x], %[t4]\n\t" \
         "adcq %[x], %[t3]\n\t" \
         "adcq $0, %[t4]\n\t" \
-        /* row 1 */ \
-        "movq %[t5], %%rdx\n\t" \
-        "xorl %k[x], %k[x]\n\t" \
-        "mulxq %[a0], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t1]\n\t" \
-        "adoxq %[y], %[t2]\n\t" \
-        "mulxq %[a1], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t2]\n\t" \
-        "adoxq %[y], %[t3]\n\t" \
-        "mulxq %[a2], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t3]\n\t" \
-        "adoxq %[y], %[t4]\n\t" \
-        "mulxq %[a3], %[x], %[t5]\n\t" \
-        "adcxq %[x], %[t4]\n\t" \
-        "movl $0, %k[x]\n\t" \
-        "adoxq %[x], %[t5]\n\t" \
-        "adcxq %[x], %[t5]\n\t" \
-        /* row 2 */ \
-        "movq %[t6], %%rdx\n\t" \
-        "xorl %k[x], %k[x]\n\t" \
-        "mulxq %[a0], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t2]\n\t" \
-        "adoxq %[y], %[t3]\n\t" \
-        "mulxq %[a1], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t3]\n\t" \
-        "adoxq %[y], %[t4]\n\t" \
-        "mulxq %[a2], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t4]\n\t" \
-        "adoxq %[y], %[t5]\n\t" \
-        "mulxq %[a3], %[x], %[t6]\n\t" \
-        "adcxq %[x], %[t5]\n\t" \
-        "movl $0, %k[x]\n\t" \
-        "adoxq %[x], %[t6]\n\t" \
-        "adcxq %[x], %[t6]\n\t" \
-        /* row 3 */ \
-        "movq %[t7], %%rdx\n\t" \
-        "xorl %k[x], %k[x]\n\t" \
-        "mulxq %[a0], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t3]\n\t" \
-        "adoxq %[y], %[t4]\n\t" \
-        "mulxq %[a1], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t4]\n\t" \
-        "adoxq %[y], %[t5]\n\t" \
-        "mulxq %[a2], %[x], %[y]\n\t" \
-        "adcxq %[x], %[t5]\n\t" \
-        "adoxq %[y], %[t6]\n\t" \
-        "mulxq %[a3], %[x], %[t7]\n\t" \
-        "adcxq %[x], %[t6]\n\t" \
-        "movl $0, %k[x]\n\t" \
-        "adoxq %[x], %[t7]\n\t" \
-        "adcxq %[x], %[t7]\n\t" \
+        TAVEL_FE_MUL_ROW("t1", "t2", "t3", "t4", "t5") \
+        TAVEL_FE_MUL_ROW("t2", "t3", "t4", "t5", "t6") \
+        TAVEL_FE_MUL_ROW("t3", "t4", "t5", "t6", "t7") \
     ""
 #define TAVEL_FE_SQR_ROWS \
         "movq %[a0], %%rdx\n\t" \
@@ -525,6 +496,7 @@ TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
 }
 #undef TAVEL_FE_MUL_ASM
 #undef TAVEL_FE_SQR_ASM
+#undef TAVEL_FE_MUL_ROW
 #undef TAVEL_FE_MUL_ROWS
 #undef TAVEL_FE_SQR_ROWS
 #undef TAVEL_FE_FOLD_HIGH
