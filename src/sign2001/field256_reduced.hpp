@@ -205,6 +205,15 @@ inline void lazy_carry(Fe &r) noexcept {
     const Fe k{{~uint64_t{0x430}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0} >> 1}};
     add_limbs(r.v, r.v, k.v);
 }
+
+// The products by the lazy fold (the processor has mulx and adcx/adox); the
+// carry below 2^-230 for any operands.
+TAVEL_FE_INLINE void lazy_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
+    if (plain_mul_asm<true>(r, a, b) != 0) lazy_carry(r);
+}
+TAVEL_FE_INLINE void lazy_sqr_asm(Fe &r, const Fe &a) noexcept {
+    if (plain_sqr_asm<true>(r, a) != 0) lazy_carry(r);
+}
 }  // namespace detail
 #endif
 
@@ -215,8 +224,7 @@ TAVEL_FE_INLINE void lazy_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexc
 #if defined(TAVEL_FE_PLAIN_ASM)
     if constexpr (M::kPlain) {
         if (detail::have_adx) {
-            // the carry below 2^-230 for any operands
-            if (plain_mul_asm<true>(r, a, b) != 0) detail::lazy_carry(r);
+            detail::lazy_mul_asm(r, a, b);
             return;
         }
     }
@@ -228,7 +236,7 @@ TAVEL_FE_INLINE void lazy_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if constexpr (M::kPlain) {
         if (detail::have_adx) {
-            if (plain_sqr_asm<true>(r, a) != 0) detail::lazy_carry(r);
+            detail::lazy_sqr_asm(r, a);
             return;
         }
     }
