@@ -9,8 +9,8 @@ namespace {
 constexpr uint32_t multipliers[8] = {0x4650, 0x78b7, 0x5a7b, 0x4b0f,
                                      0x711f, 0x6174, 0x4a82, 0x54db};
 
-// The lanes are stepped in a local copy (the output array cannot alias it),
-// written back once.
+// The lanes stepped in a local copy, written back once: stores to the
+// caller's output then cannot force the lanes to be reloaded.
 struct Lanes {
     uint32_t g[8];
     explicit Lanes(const Random_ctx *ctx) noexcept {
