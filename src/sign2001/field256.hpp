@@ -1121,11 +1121,75 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
     std::memcpy(r.v, s, sizeof s);
 }
 
+namespace detail {
+// ---- the fold of the built-in field on limbs of either width -------------
+#if defined(TAVEL_FE64)
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    return adc64(static_cast<u8c>(c), a, b, r);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    return sbb64(static_cast<u8c>(c), a, b, r);
+}
+#else
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb s = static_cast<dlimb>(a) + b + c;
+    r = static_cast<limb>(s);
+    return static_cast<limb>(s >> kLimbBits);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb d = static_cast<dlimb>(a) - b - c;
+    r = static_cast<limb>(d);
+    return static_cast<limb>(d >> kLimbBits) & 1u;
+}
+#endif
+
+constexpr limb kTop = limb{1} << (kLimbBits - 1);
+
+// r (kLimbs + 1 limbs) = a * k for a small k: the low and high halves of the
+// limb products added on one carry chain.
+TAVEL_FE_INLINE void times_small(limb *r, const limb *a, unsigned k) noexcept {
+    limb lo[kLimbs], hi[kLimbs];
+    for (int i = 0; i < kLimbs; ++i) {
+        const dlimb p = static_cast<dlimb>(a[i]) * k;
+        lo[i] = static_cast<limb>(p);
+        hi[i] = static_cast<limb>(p >> kLimbBits);
+    }
+    r[0] = lo[0];
+    limb c = 0;
+    for (int i = 1; i < kLimbs; ++i) c = lc_adc(c, lo[i], hi[i - 1], r[i]);
+    r[kLimbs] = hi[kLimbs - 1] + c;
+}
+
+// r = d + (p & mk) mod 2^256, mk all ones or zero.
+TAVEL_FE_INLINE void add_p_masked(Fe &r, const limb *d, limb mk) noexcept {
+    limb c = lc_adc(0, d[0], mk & 0x431u, r.v[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) c = lc_adc(c, d[i], 0, r.v[i]);
+    lc_adc(c, d[kLimbs - 1], mk & kTop, r.v[kLimbs - 1]);
+}
+
+// r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..), hi below
+// 2^16: with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in
+// (-p, p), and one masked addition of p brings it into [0, p). (The form
+// for any limb width; gost_fold_small is the 64-bit one. The multiples of
+// gost_mul_small32 take F and F + p side by side instead: quicker there,
+// slower here, as measured on i386.)
+TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
+    const limb q = (hi << 1) | (v[kLimbs - 1] >> (kLimbBits - 1));
+    limb d[kLimbs];
+    limb br = lc_sbb(0, v[0], q * 0x431u, d[0]);
+    for (int i = 1; i < kLimbs - 1; ++i) br = lc_sbb(br, v[i], 0, d[i]);
+    br = lc_sbb(br, v[kLimbs - 1] & (kTop - 1), 0, d[kLimbs - 1]);
+    add_p_masked(r, d, limb{0} - br);
+}
+
+}  // namespace detail
+
 #if !defined(TAVEL_FE64)
 namespace detail {
 // k*a mod p of the built-in field on 32-bit limbs for any a (k below 16):
 // the fold of the 64-bit form, v = q*2^255 + L = L - q*0x431 (mod p), with
-// F = L - q*0x431 and F + p formed and the borrow of F picking one.
+// F = L - q*0x431 and F + p formed and the borrow of F picking one (for one
+// multiple quicker than times_small and gost_fold, as measured on i386).
 template <unsigned K>
 inline void gost_mul_small32(Fe &r, const Fe &a) noexcept {
     static_assert(K < 16, "the product must stay below 2^260");

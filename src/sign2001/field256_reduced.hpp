@@ -10,67 +10,6 @@
 
 namespace tavel::sign2001 {
 
-namespace detail {
-
-#if defined(TAVEL_FE64)
-TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
-    return adc64(static_cast<u8c>(c), a, b, r);
-}
-TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
-    return sbb64(static_cast<u8c>(c), a, b, r);
-}
-#else
-TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
-    const dlimb s = static_cast<dlimb>(a) + b + c;
-    r = static_cast<limb>(s);
-    return static_cast<limb>(s >> kLimbBits);
-}
-TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
-    const dlimb d = static_cast<dlimb>(a) - b - c;
-    r = static_cast<limb>(d);
-    return static_cast<limb>(d >> kLimbBits) & 1u;
-}
-#endif
-
-constexpr limb kTop = limb{1} << (kLimbBits - 1);
-
-// r (kLimbs + 1 limbs) = a * k for a small k: the low and high halves of the
-// limb products added on one carry chain.
-TAVEL_FE_INLINE void times_small(limb *r, const limb *a, unsigned k) noexcept {
-    limb lo[kLimbs], hi[kLimbs];
-    for (int i = 0; i < kLimbs; ++i) {
-        const dlimb p = static_cast<dlimb>(a[i]) * k;
-        lo[i] = static_cast<limb>(p);
-        hi[i] = static_cast<limb>(p >> kLimbBits);
-    }
-    r[0] = lo[0];
-    limb c = 0;
-    for (int i = 1; i < kLimbs; ++i) c = lc_adc(c, lo[i], hi[i - 1], r[i]);
-    r[kLimbs] = hi[kLimbs - 1] + c;
-}
-
-// r = d + (p & mk) mod 2^256, mk all ones or zero.
-TAVEL_FE_INLINE void add_p_masked(Fe &r, const limb *d, limb mk) noexcept {
-    limb c = lc_adc(0, d[0], mk & 0x431u, r.v[0]);
-    for (int i = 1; i < kLimbs - 1; ++i) c = lc_adc(c, d[i], 0, r.v[i]);
-    lc_adc(c, d[kLimbs - 1], mk & kTop, r.v[kLimbs - 1]);
-}
-
-// r = v mod p for p = 2^255 + 0x431 and v = hi*2^256 + (v0..), hi below
-// 2^16: with q = v >> 255, v - q*p = (v mod 2^255) - q*0x431 lies in
-// (-p, p), and one masked addition of p brings it into [0, p). (The
-// portable form for any limb width; gost_fold_small is the 64-bit one.)
-TAVEL_FE_INLINE void gost_fold(Fe &r, const limb *v, limb hi) noexcept {
-    const limb q = (hi << 1) | (v[kLimbs - 1] >> (kLimbBits - 1));
-    limb d[kLimbs];
-    limb br = lc_sbb(0, v[0], q * 0x431u, d[0]);
-    for (int i = 1; i < kLimbs - 1; ++i) br = lc_sbb(br, v[i], 0, d[i]);
-    br = lc_sbb(br, v[kLimbs - 1] & (kTop - 1), 0, d[kLimbs - 1]);
-    add_p_masked(r, d, limb{0} - br);
-}
-
-}  // namespace detail
-
 // r = (KA*a + KB*b) mod p, or (KA*a - KB*b) mod p when Neg (as KA*a +
 // KB*(2p - b)), in the built-in field, for any 256-bit a and b: the same
 // element as the chain of fe_add and fe_sub it replaces, with one reduction.
