@@ -104,32 +104,9 @@ int wnaf(int16_t *out, const uint32_t *k, int w) noexcept {
 // infinity and no two of these additions meet equal or opposite points
 // (2n - 1 < q).
 void odd_multiples(const JPt &q, AffinePt *out, Fe *h, int n) noexcept {
-    Fe dx, dy, z;
-    {
-        // Doubling scaled by 1/2: A = X Y^2, N = (3 X^2 + 7 Z^4) / 2,
-        // 2Q = (N^2 - 2A, N (A - X(2Q)) - Y^4, Y Z), and Q on that Z is
-        // (A, Y^4).
-        Fe XX, YY, Y4, A, N, T, t;
-        sqr(XX, q.X);
-        sqr(YY, q.Y);
-        mul(A, q.X, YY);
-        mul(z, q.Y, q.Z);
-        sqr(Y4, YY);
-        sqr(t, q.Z);
-        sqr(t, t);
-        fe_x7(kM, t, t);
-        fe_x3(kM, N, XX);
-        add(N, N, t);
-        fe_half(kM, N, N);
-        sqr(T, N);
-        sub(T, T, A);
-        sub(dx, T, A);
-        sub(t, A, dx);
-        mul(t, N, t);
-        sub(dy, t, Y4);
-        out[0].x = A;
-        out[0].y = Y4;
-    }
+    JPt d = q;  // 2Q by the doubling scaled by 1/2; Q on its Z is (A, Y^4)
+    dbl_half(d, w_of(q.Z), out[0].x, out[0].y);
+    Fe dx = d.X, dy = d.Y, z = d.Z;
     for (int i = 1; i < n; ++i) {
         Fe C, W1, W2, dd, h3, t;
         sub(h[i], out[i - 1].x, dx);

@@ -71,8 +71,10 @@ inline void dbl(JPt &P) noexcept {
 // X3 = N^2 - 2A, Y3 = N (A - X3) - Y^4, Z3 = Y Z, W3 = Y^4 W. W is brought
 // up to date only when keep_w is set (the next step is again a doubling);
 // after an addition the caller recomputes it from Z (w_of). Infinity stays.
-TAVEL_FE_INLINE void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
-    Fe XX, YY, Y4, A, N, T, t;
+// dbl_half also hands out A and Y^4: the input point on the new Z is
+// (A, Y^4).
+TAVEL_FE_INLINE void dbl_half(JPt &P, const Fe &W, Fe &A, Fe &Y4) noexcept {
+    Fe XX, YY, N, T, t;
     sqr(XX, P.X);
     lazy_sqr(kM, YY, P.Y);
     mul(A, P.X, YY);
@@ -88,6 +90,10 @@ TAVEL_FE_INLINE void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
     mul(t, N, t);
     sub(P.Y, t, Y4);
     P.X = T;
+}
+TAVEL_FE_INLINE void dbl_w(JPt &P, Fe &W, bool keep_w) noexcept {
+    Fe A, Y4;
+    dbl_half(P, W, A, Y4);
     if (keep_w) mul(W, Y4, W);
 }
 
@@ -100,17 +106,17 @@ inline Fe w_of(const Fe &Z) noexcept {
     return t;
 }
 
-// P := P + (x, y) for an affine point, P not at infinity (8M + 3S, few
-// additions): H = x Z^2 - X, R = y Z^3 - Y, X3 = R^2 - H^3 - 2 X H^2,
-// Y3 = R (X H^2 - X3) - Y H^3, Z3 = Z H. Returns H, which is zero exactly
-// when the x of both points agree (equal or opposite points, for which the
-// result is not the sum).
-TAVEL_FE_INLINE Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
-    Fe ZZ, ZZZ, U2, S2, H, R, HH, HHH, V, X3, t;
+// ZZ = Z^2 and H = x Z^2 - X, the part of madd before P changes.
+TAVEL_FE_INLINE void madd_h(const JPt &P, const Fe &x2, Fe &ZZ, Fe &H) noexcept {
+    Fe U2;
     lazy_sqr(kM, ZZ, P.Z);
     mul(U2, x2, ZZ);
-    lazy_mul(kM, ZZZ, ZZ, P.Z);
     sub(H, U2, P.X);
+}
+// The rest of madd once ZZ and H are known.
+TAVEL_FE_INLINE void madd_rest(JPt &P, const Fe &y2, const Fe &ZZ, const Fe &H) noexcept {
+    Fe ZZZ, S2, R, HH, HHH, V, X3, t;
+    lazy_mul(kM, ZZZ, ZZ, P.Z);
     mul(S2, y2, ZZZ);
     lazy_sqr(kM, HH, H);
     mul(P.Z, P.Z, H);
@@ -126,6 +132,16 @@ TAVEL_FE_INLINE Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
     mul(HHH, HHH, P.Y);
     sub(P.Y, t, HHH);
     P.X = X3;
+}
+// P := P + (x, y) for an affine point, P not at infinity (8M + 3S, few
+// additions): H = x Z^2 - X, R = y Z^3 - Y, X3 = R^2 - H^3 - 2 X H^2,
+// Y3 = R (X H^2 - X3) - Y H^3, Z3 = Z H. Returns H, which is zero exactly
+// when the x of both points agree (equal or opposite points, for which the
+// result is not the sum).
+TAVEL_FE_INLINE Fe madd(JPt &P, const Fe &x2, const Fe &y2) noexcept {
+    Fe ZZ, H;
+    madd_h(P, x2, ZZ, H);
+    madd_rest(P, y2, ZZ, H);
     return H;
 }
 
@@ -233,31 +249,14 @@ inline void madd_full(JPt &P, const Fe &x2, const Fe &y2) noexcept {
         P.Z = fe_one(kM);
         return;
     }
-    Fe ZZ, ZZZ, U2, S2, H, R, HH, HHH, V, X3, t;
-    lazy_sqr(kM, ZZ, P.Z);
-    mul(U2, x2, ZZ);
-    sub(H, U2, P.X);
+    Fe ZZ, H;
+    madd_h(P, x2, ZZ, H);
     if (fe_is_zero(H)) {
         const JPt Q{x2, y2, fe_one(kM)};
         add_full(P, Q);  // takes the doubling or infinity branch
         return;
     }
-    lazy_mul(kM, ZZZ, ZZ, P.Z);
-    mul(S2, y2, ZZZ);
-    lazy_sqr(kM, HH, H);
-    mul(P.Z, P.Z, H);
-    sub(R, S2, P.Y);
-    mul(HHH, HH, H);
-    mul(V, HH, P.X);
-    sqr(X3, R);
-    sub(X3, X3, HHH);
-    sub(X3, X3, V);
-    sub(X3, X3, V);
-    sub(t, V, X3);
-    mul(t, R, t);
-    mul(HHH, HHH, P.Y);
-    sub(P.Y, t, HHH);
-    P.X = X3;
+    madd_rest(P, y2, ZZ, H);
 }
 
 // Signed digit i (odd, magnitude below 2^w, w = kTableWindow) of the
