@@ -816,35 +816,38 @@ inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 
 #if defined(TAVEL_FE64) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAVEL_FE_ASM 1
-// a - b, plus p = 2^255 + 0x431 when it borrowed; returns 1 when the result
-// is still negative (the rare case of b far above a).
+// d := d - b, plus p = 2^255 + 0x431 when that borrowed (m0 = 0x431 then,
+// else 0); CF is the carry of the addition of p.
+#define TAVEL_FE_SUB_ADD_P \
+        "subq %[b0], %[d0]\n\t" \
+        "sbbq %[b1], %[d1]\n\t" \
+        "sbbq %[b2], %[d2]\n\t" \
+        "sbbq %[b3], %[d3]\n\t" \
+        "sbbq %[mk], %[mk]\n\t" \
+        "movq %[mk], %[m0]\n\t" \
+        "andl $0x431, %k[m0]\n\t" \
+        "shlq $63, %[mk]\n\t" \
+        "addq %[m0], %[d0]\n\t" \
+        "adcq $0, %[d1]\n\t" \
+        "adcq $0, %[d2]\n\t" \
+        "adcq %[mk], %[d3]\n\t"
+
+// a - b, plus p when it borrowed, for any operands; returns 1 when the
+// result is still negative (the rare case of b far above a). gost_sub
+// leaves out that report for operands below p.
 TAVEL_FE_INLINE uint64_t gost_sub_asm(uint64_t *out, const Fe &a, const Fe &b) noexcept {
-    uint64_t r0 = a.v[0], r1 = a.v[1], r2 = a.v[2], r3 = a.v[3], mk, m0, m3, neg;
-    __asm__(
-        "subq %[b0], %[r0]\n\t"
-        "sbbq %[b1], %[r1]\n\t"
-        "sbbq %[b2], %[r2]\n\t"
-        "sbbq %[b3], %[r3]\n\t"
-        "sbbq %[mk], %[mk]\n\t"
-        "movq %[mk], %[m0]\n\t"
-        "andq $0x431, %[m0]\n\t"
-        "movq %[mk], %[m3]\n\t"
-        "shlq $63, %[m3]\n\t"
-        "addq %[m0], %[r0]\n\t"
-        "adcq $0, %[r1]\n\t"
-        "adcq $0, %[r2]\n\t"
-        "adcq %[m3], %[r3]\n\t"
-        "sbbq %[neg], %[neg]\n\t"
-        : [r0] "+&r"(r0), [r1] "+&r"(r1), [r2] "+&r"(r2), [r3] "+&r"(r3), [mk] "=&r"(mk),
-          [m0] "=&r"(m0), [m3] "=&r"(m3), [neg] "=&r"(neg)
-        : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
-        : "cc");
-    out[0] = r0;
-    out[1] = r1;
-    out[2] = r2;
-    out[3] = r3;
-    // borrowed (mk all ones) and the addition of p did not carry out (neg 0)
-    return mk & ~neg & 1u;
+    uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], mk, m0, neg;
+    __asm__(TAVEL_FE_SUB_ADD_P "sbbq %[neg], %[neg]\n\t"
+            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [mk] "=&r"(mk),
+              [m0] "=&r"(m0), [neg] "=&r"(neg)
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+            : "cc");
+    out[0] = d0;
+    out[1] = d1;
+    out[2] = d2;
+    out[3] = d3;
+    // borrowed (m0 odd) and the addition of p did not carry out (neg 0)
+    return m0 & ~neg & 1u;
 }
 
 // (a + b) mod p for a, b below 2^255 (their sum has no carry out; gost_add

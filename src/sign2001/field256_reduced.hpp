@@ -219,18 +219,7 @@ TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
 TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_ASM)
     uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], mk, m0;
-    __asm__("subq %[b0], %[d0]\n\t"
-            "sbbq %[b1], %[d1]\n\t"
-            "sbbq %[b2], %[d2]\n\t"
-            "sbbq %[b3], %[d3]\n\t"
-            "sbbq %[mk], %[mk]\n\t"
-            "movq %[mk], %[m0]\n\t"
-            "andl $0x431, %k[m0]\n\t"
-            "shlq $63, %[mk]\n\t"
-            "addq %[m0], %[d0]\n\t"
-            "adcq $0, %[d1]\n\t"
-            "adcq $0, %[d2]\n\t"
-            "adcq %[mk], %[d3]\n\t"
+    __asm__(TAVEL_FE_SUB_ADD_P
             : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [mk] "=&r"(mk),
               [m0] "=&r"(m0)
             : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
