@@ -28,25 +28,19 @@ Scalar small(uint32_t v) {
     s.w[7] = v;
     return s;
 }
-Scalar q_minus(uint32_t v) {
-    Scalar s;
-    std::memcpy(s.w, ctx()->q, 32);
-    const Scalar d = small(v);
-    tavel::bignum::LSub(8, s.w, d.w);
-    return s;
-}
 Scalar pow2(int bit) {
     Scalar s{};
     s.w[7 - bit / 32] = 1u << (bit % 32);
     return s;
 }
-Scalar q_minus_pow2(int bit) {
+Scalar q_minus(const Scalar &d) {
     Scalar s;
     std::memcpy(s.w, ctx()->q, 32);
-    const Scalar d = pow2(bit);
     tavel::bignum::LSub(8, s.w, d.w);
     return s;
 }
+Scalar q_minus(uint32_t v) { return q_minus(small(v)); }
+Scalar q_minus_pow2(int bit) { return q_minus(pow2(bit)); }
 Scalar filled(uint32_t word, uint32_t top) {
     Scalar s;
     for (auto &w : s.w) w = word;
