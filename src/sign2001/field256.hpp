@@ -51,6 +51,16 @@ struct Fe {
 #define TAVEL_FE_INLINE inline
 #endif
 
+#if defined(__SIZEOF_INT128__)
+// r's four limbs, from registers.
+TAVEL_FE_INLINE void set_limbs(Fe &r, limb x0, limb x1, limb x2, limb x3) noexcept {
+    r.v[0] = x0;
+    r.v[1] = x1;
+    r.v[2] = x2;
+    r.v[3] = x3;
+}
+#endif
+
 // ---- conversions from and to the interface word layout -------------------
 // w: eight 32-bit words, word 0 most significant.
 inline Fe fe_load(const uint32_t *w) noexcept {
@@ -466,10 +476,7 @@ TAVEL_FE_INLINE uint64_t plain_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept
     } else {
         TAVEL_FE_MUL_ASM(TAVEL_FE_FOLD_FULL);
     }
-    r.v[0] = t0;
-    r.v[1] = t1;
-    r.v[2] = t2;
-    r.v[3] = t3;
+    set_limbs(r, t0, t1, t2, t3);
     return y;
 }
 
@@ -488,10 +495,7 @@ TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
     } else {
         TAVEL_FE_SQR_ASM(TAVEL_FE_FOLD_FULL);
     }
-    r.v[0] = t0;
-    r.v[1] = t1;
-    r.v[2] = t2;
-    r.v[3] = t3;
+    set_limbs(r, t0, t1, t2, t3);
     return y;
 }
 #undef TAVEL_FE_MUL_ASM
@@ -538,10 +542,7 @@ TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
               [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
             : [top] "r"(top)
             : "cc");
-    r.v[0] = s0;
-    r.v[1] = s1;
-    r.v[2] = s2;
-    r.v[3] = s3;
+    set_limbs(r, s0, s1, s2, s3);
 }
 #endif
 
@@ -865,10 +866,7 @@ TAVEL_FE_INLINE void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
           [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3)
         : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), [top] "r"(top)
         : "cc");
-    r.v[0] = s0;
-    r.v[1] = s1;
-    r.v[2] = s2;
-    r.v[3] = s3;
+    set_limbs(r, s0, s1, s2, s3);
 }
 #endif
 
@@ -906,10 +904,7 @@ TAVEL_FE_INLINE void gost_fold_small(Fe &r, uint64_t t0, uint64_t t1, uint64_t t
               [g1] "+&r"(g1), [g2] "+&r"(g2), [g3] "+&r"(g3)
             : [qc] "r"(qc), [qg] "r"(qg)
             : "cc");
-        r.v[0] = f0;
-        r.v[1] = f1;
-        r.v[2] = f2;
-        r.v[3] = f3;
+        set_limbs(r, f0, f1, f2, f3);
         return;
     }
 #endif
@@ -1078,10 +1073,7 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
             detail::sub_slow(r, aa, bb, p);
             return;
         }
-        r.v[0] = out[0];
-        r.v[1] = out[1];
-        r.v[2] = out[2];
-        r.v[3] = out[3];
+        set_limbs(r, out[0], out[1], out[2], out[3]);
         return;
     }
 #endif
@@ -1103,10 +1095,7 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
             detail::sub_slow(r, aa, bb, p);
             return;
         }
-        r.v[0] = s0;
-        r.v[1] = s1;
-        r.v[2] = s2;
-        r.v[3] = s3;
+        set_limbs(r, s0, s1, s2, s3);
         return;
     }
 #endif
@@ -1314,10 +1303,7 @@ TAVEL_FE_INLINE uint64_t gost_neg_asm(Fe &d, const Fe &a) noexcept {
           [nzm] "=&r"(nzm)
         : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
         : "cc");
-    d.v[0] = d0;
-    d.v[1] = d1;
-    d.v[2] = d2;
-    d.v[3] = d3;
+    set_limbs(d, d0, d1, d2, d3);
     return nzm;
 }
 }  // namespace detail

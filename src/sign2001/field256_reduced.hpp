@@ -109,10 +109,7 @@ TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
             : [a0] "m"(a.v[0]), [a1] "m"(a.v[1]), [a2] "m"(a.v[2]), [a3] "m"(a.v[3]), [ka] "i"(KA),
               [kb] "i"(KB)
             : "rdx", "cc");
-    r.v[0] = n0;
-    r.v[1] = n1;
-    r.v[2] = n2;
-    r.v[3] = n3;
+    set_limbs(r, n0, n1, n2, n3);
 }
 }  // namespace detail
 #endif
@@ -203,10 +200,7 @@ TAVEL_FE_INLINE void gost_add(Fe &r, const Fe &a, const Fe &b) noexcept {
               [d1] "=&r"(d1), [d2] "=&r"(d2), [d3] "=&r"(d3), [c] "=&r"(c)
             : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), [top] "r"(top)
             : "cc");
-    r.v[0] = s0;
-    r.v[1] = s1;
-    r.v[2] = s2;
-    r.v[3] = s3;
+    set_limbs(r, s0, s1, s2, s3);
 #else
     limb s[kLimbs], d[kLimbs];
     const limb c = add_limbs(s, a.v, b.v);
@@ -224,10 +218,7 @@ TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
               [m0] "=&r"(m0)
             : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
             : "cc");
-    r.v[0] = d0;
-    r.v[1] = d1;
-    r.v[2] = d2;
-    r.v[3] = d3;
+    set_limbs(r, d0, d1, d2, d3);
 #else
     limb d[kLimbs];
     const limb br = sub_limbs(d, a.v, b.v);
