@@ -1,8 +1,8 @@
 // Point formulas of the built-in curve (a = 7, p = 2^255 + 0x431) in the
 // plain form of the field, for the scalar multiplications whose callers use
 // only the affine x of the result, free to differ from the exported building
-// blocks: Jacobian doubling with 1M + 8S, doubling with a*Z^4 carried along
-// (4M + 4S) for long chains, mixed addition with 8M + 3S (few additions) and
+// blocks: Jacobian doubling with a*Z^4 carried along (4M + 4S, scaled by
+// 1/2), mixed addition with 8M + 3S (few additions) and
 // its two-lane form, full additions for the rare cases. Also the signed
 // recoding that reads the base table. Products that only feed other
 // products are left partly reduced (lazy_mul, lazy_sqr); every value that
@@ -25,45 +25,6 @@ TAVEL_FE_INLINE void add(Fe &r, const Fe &a, const Fe &b) noexcept { gost_add(r,
 TAVEL_FE_INLINE void sub(Fe &r, const Fe &a, const Fe &b) noexcept { gost_sub(r, a, b); }
 TAVEL_FE_INLINE void mul(Fe &r, const Fe &a, const Fe &b) noexcept { fe_mul(kM, r, a, b); }
 TAVEL_FE_INLINE void sqr(Fe &r, const Fe &a) noexcept { fe_sqr(kM, r, a); }
-
-// P := 2P. A point with Z = 0 stays at infinity.
-inline void dbl(JPt &P) noexcept {
-    Fe XX, YY, YYYY, ZZ, S, M, T, t;
-    sqr(XX, P.X);
-    sqr(YY, P.Y);
-    sqr(YYYY, YY);
-    sqr(ZZ, P.Z);
-    add(t, P.X, YY);
-    sqr(S, t);
-    sub(S, S, XX);
-    sub(S, S, YYYY);
-    add(S, S, S);
-    sqr(t, ZZ);  // a * Z^4 with a = 7: 8t - t
-    Fe t8;
-    add(t8, t, t);
-    add(t8, t8, t8);
-    add(t8, t8, t8);
-    sub(t, t8, t);
-    add(M, XX, XX);
-    add(M, M, XX);
-    add(M, M, t);
-    sqr(T, M);
-    sub(T, T, S);
-    sub(T, T, S);
-    Fe Z3;
-    add(Z3, P.Y, P.Z);
-    sqr(Z3, Z3);
-    sub(Z3, Z3, YY);
-    sub(Z3, Z3, ZZ);
-    sub(t, S, T);
-    mul(t, M, t);
-    add(YYYY, YYYY, YYYY);
-    add(YYYY, YYYY, YYYY);
-    add(YYYY, YYYY, YYYY);
-    sub(P.Y, t, YYYY);
-    P.X = T;
-    P.Z = Z3;
-}
 
 // P := 2P with W = 7 * Z^4 carried along (4M + 4S). The result is the
 // usual doubling scaled by 1/2 (X/4, Y/8, Z/2: the same affine point),
@@ -209,7 +170,8 @@ inline void add_full(JPt &P, const JPt &Q) noexcept {
     sub(rr, S2, S1);
     if (fe_is_zero(H)) {
         if (fe_is_zero(rr)) {
-            dbl(P);
+            Fe W = w_of(P.Z);
+            dbl_w(P, W, false);
         } else {
             P.Z = Fe{};
         }
