@@ -15,28 +15,13 @@
 #include <random>
 #include <vector>
 
+#include "../sign2001_parties.hpp"
 #include "tavel.h"
 
 namespace {
 
-void nettle_random(void *ctx, size_t n, uint8_t *dst) {
-    auto *g = static_cast<std::mt19937 *>(ctx);
-    for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>((*g)());
-}
-
-struct Party {
-    Random_ctx rng{};
-    LR34_10_2001_ctx c;
-    LCuPoint pub{};
-    Party() {
-        Tavel_LR34_10_2001_clear(&c);
-        Tavel_LR34_10_2001_set_parms(&c, &rng, nullptr, 0, nullptr, 32, nullptr, nullptr, nullptr);
-        Tavel_LR34_10_2001_gen_secret_key(&c);
-        Tavel_LR34_10_2001_gen_public_key(&c);
-        int32_t len;
-        Tavel_LR34_10_2001_get_public_key(&c, &pub, &len);
-    }
-};
+using tavel_bench::nettle_random;
+using tavel_bench::Party;
 
 template <class F>
 double micros(F &&f) {
