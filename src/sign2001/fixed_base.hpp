@@ -53,7 +53,4 @@ bool public_key_usable(const LCuPoint *Q, JPt &plain_q) noexcept;
 // (the others fall back to the portable loop). For tests.
 void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept;
 
-// v = e^-1 mod q for the built-in q (e in [1, q-1]), in plain form.
-void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept;
-
 }  // namespace tavel::sign2001

@@ -20,6 +20,10 @@ Fe fe_inv(const ModGost &m, const Fe &z) noexcept;
 // z^-1 mod p in the plain form for a public z (variable time); any 256-bit z.
 Fe fe_inv_vartime(const Fe &z) noexcept;
 
+// v = e^-1 mod q for the built-in group order q (e in [1, q-1], eight
+// interface words), variable time (public values); inverse_q.cpp.
+void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept;
+
 namespace detail {
 // A 256-bit odd modulus for the division steps: its value in five limbs of
 // 57 bits (the top one signed) and its inverse modulo 2^57.

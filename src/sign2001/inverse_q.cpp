@@ -1,6 +1,5 @@
 // Inversion modulo the group order q of the built-in curve, for public
 // values (verification).
-#include "fixed_base.hpp"
 #include "inverse.hpp"
 #include "sign2001.hpp"
 

@@ -5,6 +5,7 @@
 #include "../cipher/masked_key.hpp"
 #include "curve.hpp"
 #include "fixed_base.hpp"
+#include "inverse.hpp"
 #include "../frame/frame.hpp"
 #include "../random/random.hpp"
 #include "sign2001.hpp"

@@ -10,6 +10,7 @@
 #include "sign2001/curve.hpp"
 #include "sign2001/field256.hpp"
 #include "sign2001/fixed_base.hpp"
+#include "sign2001/inverse.hpp"
 #include "sign2001/sign2001.hpp"
 #include "tavel.h"
 
