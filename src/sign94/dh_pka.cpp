@@ -119,19 +119,7 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_get_secret_key(LDH_PKA_ctx *ctx, void *ke
 
 TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_get_public_key(LDH_PKA_ctx *ctx, void *key_out,
                                                       int32_t *len_out) {
-    if (ctx == nullptr || len_out == nullptr) return TAVEL_NULL_ARG;
-    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
-    *len_out = ctx->p_len;
-    if ((ctx->flags & kPublic) == 0) return TAVEL_NO_KEY;
-    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
-    if (key_out != nullptr) {
-        const int n = static_cast<int>(words(ctx));
-        uint32_t y[bn::kMaxWords];
-        for (int i = 0; i < n; ++i) y[i] = ctx->public_key[i];
-        bn::LMontMul(y, bn::one_of(n), ctx->p, n);
-        store_be_words(key_out, y, words(ctx));
-    }
-    return TAVEL_OK;
+    return get_public_key(ctx, key_out, len_out);
 }
 
 TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_set_secret_key(LDH_PKA_ctx *ctx, const void *key) {
@@ -154,12 +142,7 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_clear_secret_key(LDH_PKA_ctx *ctx) {
 }
 
 TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_clear_public_key(LDH_PKA_ctx *ctx) {
-    if (ctx == nullptr) return TAVEL_NULL_ARG;
-    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
-    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
-    wipe(ctx->public_key, static_cast<std::size_t>(ctx->p_len));
-    ctx->flags &= ~kPublic;
-    return TAVEL_OK;
+    return clear_public_key(ctx);
 }
 
 TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_mutual_key(LDH_PKA_ctx *ctx, const void *peer,

@@ -134,19 +134,7 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_get_secret_key(LR34_10_1994_ctx *ctx
 
 TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_get_public_key(LR34_10_1994_ctx *ctx,
                                                            void *key_out, int32_t *len_out) {
-    if (ctx == nullptr || len_out == nullptr) return TAVEL_NULL_ARG;
-    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
-    *len_out = ctx->p_len;
-    if ((ctx->flags & kPublic) == 0) return TAVEL_NO_KEY;
-    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
-    if (key_out != nullptr) {
-        const int n = ctx->p_len / 4;
-        uint32_t y[bn::kMaxWords];
-        for (int i = 0; i < n; ++i) y[i] = ctx->public_key[i];
-        bn::LMontMul(y, bn::one_of(n), ctx->p, n);
-        store_be_words(key_out, y, static_cast<std::size_t>(n));
-    }
-    return TAVEL_OK;
+    return get_public_key(ctx, key_out, len_out);
 }
 
 TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_set_secret_key(LR34_10_1994_ctx *ctx,
@@ -183,12 +171,7 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_clear_secret_key(LR34_10_1994_ctx *c
 }
 
 TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_clear_public_key(LR34_10_1994_ctx *ctx) {
-    if (ctx == nullptr) return TAVEL_NULL_ARG;
-    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
-    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
-    wipe(ctx->public_key, static_cast<std::size_t>(ctx->p_len));
-    ctx->flags &= ~kPublic;
-    return TAVEL_OK;
+    return clear_public_key(ctx);
 }
 
 }  // extern "C"

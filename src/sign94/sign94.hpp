@@ -2,8 +2,11 @@
 // built-in records and the checks shared by both contexts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
+#include "../bignum/bignum.hpp"
+#include "../frame/frame.hpp"
 #include "tavel.h"
 
 namespace tavel::sign94 {
@@ -47,5 +50,34 @@ inline bool be_above_one(const void *num, int32_t len) noexcept {
 constexpr uint32_t kParms = 1u;
 constexpr uint32_t kSecret = 2u;
 constexpr uint32_t kPublic = 4u;
+
+// get_public_key and clear_public_key, alike in both contexts: y is held as
+// y*R mod p in p_len bytes.
+template <class Ctx>
+int get_public_key(Ctx *ctx, void *key_out, int32_t *len_out) noexcept {
+    if (ctx == nullptr || len_out == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    *len_out = ctx->p_len;
+    if ((ctx->flags & kPublic) == 0) return TAVEL_NO_KEY;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    if (key_out != nullptr) {
+        const int n = ctx->p_len / 4;
+        uint32_t y[bignum::kMaxWords];
+        for (int i = 0; i < n; ++i) y[i] = ctx->public_key[i];
+        bignum::LMontMul(y, bignum::one_of(n), ctx->p, n);
+        store_be_words(key_out, y, static_cast<std::size_t>(n));
+    }
+    return TAVEL_OK;
+}
+
+template <class Ctx>
+int clear_public_key(Ctx *ctx) noexcept {
+    if (ctx == nullptr) return TAVEL_NULL_ARG;
+    if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
+    if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
+    wipe(ctx->public_key, static_cast<std::size_t>(ctx->p_len));
+    ctx->flags &= ~kPublic;
+    return TAVEL_OK;
+}
 
 }  // namespace tavel::sign94
