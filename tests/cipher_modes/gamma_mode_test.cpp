@@ -15,17 +15,10 @@ using tavel::test::forced_rng;
 using tavel::test::from_hex;
 using tavel::test::steps_between;
 
-struct GammaFixture : ::testing::Test {
-    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
-    Random_ctx rng = forced_rng();
-    G28147_1989_gamma_ctx ctx;
-    uint8_t key[32];
-    uint8_t iv[8] = {0x92, 0x70, 0x12, 0x89, 0xf6, 0xd7, 0xcb, 0x14};
-
-    void SetUp() override {
-        for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i * 11 + 3);
-        Tavel_G28147_1989_gamma_clear(&ctx);
-    }
+struct GammaFixture : ref::ModeFixture<G28147_1989_gamma_ctx, Tavel_G28147_1989_gamma_clear> {
+    GammaFixture()
+        : ModeFixture([](int i) { return static_cast<uint8_t>(i * 11 + 3); },
+                      {0x92, 0x70, 0x12, 0x89, 0xf6, 0xd7, 0xcb, 0x14}) {}
 };
 
 // Library and reference from the same cleared record and generator state end
@@ -41,10 +34,7 @@ TEST_F(GammaFixture, MatchesByteByByteReferenceOverRandomChunkings) {
         ref::gamma_init(model, &sbox, &rm, key, seed % 2 ? iv : nullptr);
         ASSERT_TRUE(ref::same(lib, model));
         const auto data = ref::pattern(5000, seed);
-        std::size_t off = 0;
-        for (int32_t n : ref::chunking(seed, data.size())) {
-            const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
-            if (off + len > data.size()) break;
+        for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
             std::vector<uint8_t> out_l(len + 1, 0xaa), out_m(len + 1, 0xaa);
             ASSERT_EQ(Tavel_G28147_1989_gamma_crypt(&lib, data.data() + off, out_l.data(), n),
                       TAVEL_OK);
@@ -52,7 +42,6 @@ TEST_F(GammaFixture, MatchesByteByByteReferenceOverRandomChunkings) {
             ASSERT_EQ(out_l, out_m) << "seed " << seed << " offset " << off << " n " << n;
             ASSERT_TRUE(ref::same(lib, model)) << "offset " << off;
             ASSERT_TRUE(ref::same(rl, rm));
-            off += len;
         }
     }
 }

@@ -15,17 +15,11 @@ using tavel::test::forced_rng;
 using tavel::test::from_hex;
 using tavel::test::steps_between;
 
-struct OfbFixture : ::testing::Test {
-    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
-    Random_ctx rng = forced_rng();
-    G28147_1989_gamma_ofb_ctx ctx;
-    uint8_t key[32];
-    uint8_t iv[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef};
-
-    void SetUp() override {
-        for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(0xf0 - i * 5);
-        Tavel_G28147_1989_gamma_ofb_clear(&ctx);
-    }
+struct OfbFixture
+    : ref::ModeFixture<G28147_1989_gamma_ofb_ctx, Tavel_G28147_1989_gamma_ofb_clear> {
+    OfbFixture()
+        : ModeFixture([](int i) { return static_cast<uint8_t>(0xf0 - i * 5); },
+                      {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef}) {}
     G28147_1989_gamma_ofb_ctx fresh(Random_ctx *r, const void *v) {
         G28147_1989_gamma_ofb_ctx c = ctx;
         EXPECT_EQ(Tavel_G28147_1989_gamma_ofb_init(&c, &sbox, r, key, v), TAVEL_OK);
@@ -53,10 +47,7 @@ TEST_F(OfbFixture, MatchesByteByByteReferenceOverRandomChunkings) {
                 ref::ofb_init(model, &sbox, &rm, key, v);
                 ASSERT_TRUE(ref::same(lib, model));
                 const auto data = ref::pattern(5000, seed);
-                std::size_t off = 0;
-                for (int32_t n : ref::chunking(seed, data.size())) {
-                    const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
-                    if (off + len > data.size()) break;
+                for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
                     std::vector<uint8_t> out_l(data.begin() + off, data.begin() + off + len);
                     std::vector<uint8_t> out_m(len);
                     out_l.push_back(0xaa);
@@ -67,7 +58,6 @@ TEST_F(OfbFixture, MatchesByteByByteReferenceOverRandomChunkings) {
                     ASSERT_EQ(out_l, out_m) << seed << " " << dec << " " << off << " " << n;
                     ASSERT_TRUE(ref::same(lib, model)) << "offset " << off;
                     ASSERT_TRUE(ref::same(rl, rm));
-                    off += len;
                 }
             }
         }

@@ -16,17 +16,10 @@ using tavel::test::from_hex;
 using tavel::test::steps_between;
 using tavel::test::to_hex;
 
-struct MacFixture : ::testing::Test {
-    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
-    Random_ctx rng = forced_rng();
-    G28147_1989_mac_ctx ctx;
-    uint8_t key[32];
-    uint8_t iv[8] = {0xde, 0xad, 0xbe, 0xef, 0x01, 0x02, 0x03, 0x04};
-
-    void SetUp() override {
-        for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i * i + 17);
-        Tavel_G28147_1989_mac_clear(&ctx);
-    }
+struct MacFixture : ref::ModeFixture<G28147_1989_mac_ctx, Tavel_G28147_1989_mac_clear> {
+    MacFixture()
+        : ModeFixture([](int i) { return static_cast<uint8_t>(i * i + 17); },
+                      {0xde, 0xad, 0xbe, 0xef, 0x01, 0x02, 0x03, 0x04}) {}
     // MAC of data in one update, from a fresh context.
     std::vector<uint8_t> mac_of(const std::vector<uint8_t> &data, const void *v) {
         G28147_1989_mac_ctx c = ctx;
@@ -54,10 +47,7 @@ TEST_F(MacFixture, MatchesByteByByteReferenceOverRandomChunkings) {
         ref::mac_init(model, &sbox, &rm, key, v);
         ASSERT_TRUE(ref::same(lib, model));
         const auto data = ref::pattern(5000, seed);
-        std::size_t off = 0;
-        for (int32_t n : ref::chunking(seed, data.size())) {
-            const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
-            if (off + len > data.size()) break;
+        for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
             ASSERT_EQ(Tavel_G28147_1989_mac_update(&lib, data.data() + off, n), TAVEL_OK);
             ref::mac_update(model, data.data() + off, n);
             ASSERT_TRUE(ref::same(lib, model)) << seed << " " << off << " " << n;
@@ -73,7 +63,6 @@ TEST_F(MacFixture, MatchesByteByByteReferenceOverRandomChunkings) {
             fl.rng = fm.rng = nullptr;
             ASSERT_TRUE(ref::same(fl, fm));
             ASSERT_TRUE(ref::same(gl, gm));
-            off += len;
         }
     }
 }

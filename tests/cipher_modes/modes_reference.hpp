@@ -6,12 +6,15 @@
 // same generator must end byte-identical, masks and generator included.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "cipher/masked_key.hpp"
+#include "cipher/sbox.hpp"
 #include "frame/frame.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"
@@ -228,6 +231,46 @@ inline std::vector<int32_t> chunking(uint32_t seed, std::size_t total) {
     }
     return v;
 }
+
+// One call of a chunked pass: where it starts in the data, the count passed
+// and the bytes it covers (none for a zero or negative count).
+struct Chunk {
+    std::size_t off;
+    int32_t n;
+    std::size_t len;
+};
+
+// The chunking of `total` bytes as calls, ending before the first call that
+// would run past the data.
+inline std::vector<Chunk> chunks(uint32_t seed, std::size_t total) {
+    std::vector<Chunk> v;
+    std::size_t off = 0;
+    for (int32_t n : chunking(seed, total)) {
+        const std::size_t len = n > 0 ? static_cast<std::size_t>(n) : 0;
+        if (off + len > total) break;
+        v.push_back({off, n, len});
+        off += len;
+    }
+    return v;
+}
+
+// What the mode tests share: the default boxes, a forced generator, a
+// context cleared before each test, a key from the test's own formula and
+// an IV.
+template <class Ctx, int(TAVEL_CALL *Clear)(Ctx *)>
+struct ModeFixture : ::testing::Test {
+    G28147_1989_sbox sbox = cipher::default_sbox;
+    Random_ctx rng = test::forced_rng();
+    Ctx ctx;
+    uint8_t key[32];
+    uint8_t iv[8];
+
+    ModeFixture(uint8_t (*key_byte)(int), const uint8_t (&v)[8]) {
+        for (int i = 0; i < 32; ++i) key[i] = key_byte(i);
+        std::memcpy(iv, v, sizeof iv);
+    }
+    void SetUp() override { Clear(&ctx); }
+};
 
 // The cipher test parameter set of RFC 4357 (1.2.643.2.2.31.0), K8 first:
 // the boxes of the peers' mode vectors.
