@@ -131,6 +131,39 @@ struct PlainKernel {
 // mulx forms each 128-bit product; adcx adds the low halves into t and adox
 // the high halves of the previous limb, so the two carries never wait for
 // each other.
+// The pairs of limbs of a row, shared by the even and odd sizes: t += a*b
+// (ADDMUL) or t = a*b (MUL), h0 carrying the high half into the next pair.
+#define TAVEL_BN_ADDMUL_PAIRS \
+    "xorl %k[h0], %k[h0]\n\t" \
+    ".set .Ltvbo, 0\n\t" \
+    ".rept %c[pairs]\n\t" \
+    "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t" \
+    "adcxq .Ltvbo(%[t]), %[lo]\n\t" \
+    "adoxq %[h0], %[lo]\n\t" \
+    "movq %[lo], .Ltvbo(%[t])\n\t" \
+    "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t" \
+    "adcxq .Ltvbo+8(%[t]), %[lo]\n\t" \
+    "adoxq %[h1], %[lo]\n\t" \
+    "movq %[lo], .Ltvbo+8(%[t])\n\t" \
+    ".set .Ltvbo, .Ltvbo+16\n\t" \
+    ".endr\n\t"
+#define TAVEL_BN_MUL_PAIRS \
+    "xorl %k[h0], %k[h0]\n\t" \
+    ".set .Ltvbo, 0\n\t" \
+    ".rept %c[pairs]\n\t" \
+    "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t" \
+    "adcxq %[h0], %[lo]\n\t" \
+    "movq %[lo], .Ltvbo(%[t])\n\t" \
+    "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t" \
+    "adcxq %[h1], %[lo]\n\t" \
+    "movq %[lo], .Ltvbo+8(%[t])\n\t" \
+    ".set .Ltvbo, .Ltvbo+16\n\t" \
+    ".endr\n\t"
+// Operands of a row; T_CONSTRAINT "+m" when t is read, "=m" when not.
+#define TAVEL_BN_ROW_OPERANDS(T_CONSTRAINT) \
+    : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), T_CONSTRAINT(*reinterpret_cast<Arr *>(t)) \
+    : [a] "r"(a), [t] "r"(t), "d"(b), [pairs] "n"(N / 2), "m"(*reinterpret_cast<const Arr *>(a)) \
+    : "cc"
 struct AdxKernel {
     template <int N>
     static W row(W *t, const W *a, W b) noexcept {
@@ -138,42 +171,15 @@ struct AdxKernel {
         W lo, h0, h1;
         if constexpr (N % 2 == 0) {
             __asm__(
-                "xorl %k[h0], %k[h0]\n\t"
-                ".set .Ltvbo, 0\n\t"
-                ".rept %c[pairs]\n\t"
-                "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
-                "adcxq .Ltvbo(%[t]), %[lo]\n\t"
-                "adoxq %[h0], %[lo]\n\t"
-                "movq %[lo], .Ltvbo(%[t])\n\t"
-                "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t"
-                "adcxq .Ltvbo+8(%[t]), %[lo]\n\t"
-                "adoxq %[h1], %[lo]\n\t"
-                "movq %[lo], .Ltvbo+8(%[t])\n\t"
-                ".set .Ltvbo, .Ltvbo+16\n\t"
-                ".endr\n\t"
+                TAVEL_BN_ADDMUL_PAIRS
                 "movl $0, %k[lo]\n\t"
                 "adcxq %[lo], %[h0]\n\t"
                 "adoxq %[lo], %[h0]\n\t"
-                : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), "+m"(*reinterpret_cast<Arr *>(t))
-                : [a] "r"(a), [t] "r"(t), "d"(b), [pairs] "n"(N / 2),
-                  "m"(*reinterpret_cast<const Arr *>(a))
-                : "cc");
+                TAVEL_BN_ROW_OPERANDS("+m"));
             return h0;
         } else {
             __asm__(
-                "xorl %k[h0], %k[h0]\n\t"
-                ".set .Ltvbo, 0\n\t"
-                ".rept %c[pairs]\n\t"
-                "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
-                "adcxq .Ltvbo(%[t]), %[lo]\n\t"
-                "adoxq %[h0], %[lo]\n\t"
-                "movq %[lo], .Ltvbo(%[t])\n\t"
-                "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t"
-                "adcxq .Ltvbo+8(%[t]), %[lo]\n\t"
-                "adoxq %[h1], %[lo]\n\t"
-                "movq %[lo], .Ltvbo+8(%[t])\n\t"
-                ".set .Ltvbo, .Ltvbo+16\n\t"
-                ".endr\n\t"
+                TAVEL_BN_ADDMUL_PAIRS
                 "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
                 "adcxq .Ltvbo(%[t]), %[lo]\n\t"
                 "adoxq %[h0], %[lo]\n\t"
@@ -181,10 +187,7 @@ struct AdxKernel {
                 "movl $0, %k[lo]\n\t"
                 "adcxq %[lo], %[h1]\n\t"
                 "adoxq %[lo], %[h1]\n\t"
-                : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), "+m"(*reinterpret_cast<Arr *>(t))
-                : [a] "r"(a), [t] "r"(t), "d"(b), [pairs] "n"(N / 2),
-                  "m"(*reinterpret_cast<const Arr *>(a))
-                : "cc");
+                TAVEL_BN_ROW_OPERANDS("+m"));
             return h1;
         }
     }
@@ -196,46 +199,20 @@ struct AdxKernel {
         W lo, h0, h1;
         if constexpr (N % 2 == 0) {
             __asm__(
-                "xorl %k[h0], %k[h0]\n\t"
-                ".set .Ltvbo, 0\n\t"
-                ".rept %c[pairs]\n\t"
-                "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
-                "adcxq %[h0], %[lo]\n\t"
-                "movq %[lo], .Ltvbo(%[t])\n\t"
-                "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t"
-                "adcxq %[h1], %[lo]\n\t"
-                "movq %[lo], .Ltvbo+8(%[t])\n\t"
-                ".set .Ltvbo, .Ltvbo+16\n\t"
-                ".endr\n\t"
+                TAVEL_BN_MUL_PAIRS
                 "movl $0, %k[lo]\n\t"
                 "adcxq %[lo], %[h0]\n\t"
-                : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), "=m"(*reinterpret_cast<Arr *>(t))
-                : [a] "r"(a), [t] "r"(t), "d"(b), [pairs] "n"(N / 2),
-                  "m"(*reinterpret_cast<const Arr *>(a))
-                : "cc");
+                TAVEL_BN_ROW_OPERANDS("=m"));
             return h0;
         } else {
             __asm__(
-                "xorl %k[h0], %k[h0]\n\t"
-                ".set .Ltvbo, 0\n\t"
-                ".rept %c[pairs]\n\t"
-                "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
-                "adcxq %[h0], %[lo]\n\t"
-                "movq %[lo], .Ltvbo(%[t])\n\t"
-                "mulxq .Ltvbo+8(%[a]), %[lo], %[h0]\n\t"
-                "adcxq %[h1], %[lo]\n\t"
-                "movq %[lo], .Ltvbo+8(%[t])\n\t"
-                ".set .Ltvbo, .Ltvbo+16\n\t"
-                ".endr\n\t"
+                TAVEL_BN_MUL_PAIRS
                 "mulxq .Ltvbo(%[a]), %[lo], %[h1]\n\t"
                 "adcxq %[h0], %[lo]\n\t"
                 "movq %[lo], .Ltvbo(%[t])\n\t"
                 "movl $0, %k[lo]\n\t"
                 "adcxq %[lo], %[h1]\n\t"
-                : [lo] "=&r"(lo), [h0] "=&r"(h0), [h1] "=&r"(h1), "=m"(*reinterpret_cast<Arr *>(t))
-                : [a] "r"(a), [t] "r"(t), "d"(b), [pairs] "n"(N / 2),
-                  "m"(*reinterpret_cast<const Arr *>(a))
-                : "cc");
+                TAVEL_BN_ROW_OPERANDS("=m"));
             return h1;
         }
     }
@@ -350,6 +327,9 @@ struct AdxKernel {
             : "cc");
     }
 };
+#undef TAVEL_BN_ADDMUL_PAIRS
+#undef TAVEL_BN_MUL_PAIRS
+#undef TAVEL_BN_ROW_OPERANDS
 
 // True when the processor has BMI2 and ADX (tested once, then remembered).
 bool have_adx() noexcept;
