@@ -24,6 +24,7 @@
 #endif
 
 #include "cipher/sbox.hpp"
+#include "gost_engine.hpp"
 #include "tavel.h"
 
 namespace {
@@ -156,17 +157,7 @@ void BM_Gcrypt_Mac(benchmark::State &st) {
 BENCHMARK(BM_Gcrypt_Mac)->Arg(kLong)->Arg(kShort);
 
 // ---- OpenSSL GOST engine ----------------------------------------------------
-ENGINE *gost_engine() {
-    static ENGINE *e = [] {
-        ENGINE *x = ENGINE_by_id("gost");
-        if (x != nullptr && ENGINE_init(x) == 0) {
-            ENGINE_free(x);
-            x = nullptr;
-        }
-        return x;
-    }();
-    return e;
-}
+using tavel_bench::gost_engine;
 
 template <bool Decrypt>
 void BM_Engine_Cipher(benchmark::State &st, const char *name) {

@@ -18,6 +18,7 @@
 #include <random>
 #include <vector>
 
+#include "gost_engine.hpp"
 #include "sign2001_parties.hpp"
 #include "tavel.h"
 
@@ -186,14 +187,11 @@ void BM_Nettle_Mutual2001(benchmark::State &st) {
 BENCHMARK(BM_Nettle_Mutual2001);
 
 // ---- OpenSSL GOST engine ------------------------------------------------------------
+// The engine with its key methods made the default: key generation goes
+// through them.
 ENGINE *gost_engine() {
     static ENGINE *e = [] {
-        ENGINE *x = ENGINE_by_id("gost");
-        if (x != nullptr && ENGINE_init(x) == 0) {
-            ENGINE_free(x);
-            x = nullptr;
-        }
-        // Key generation goes through the engine's key methods.
+        ENGINE *x = tavel_bench::gost_engine();
         if (x != nullptr) ENGINE_set_default(x, ENGINE_METHOD_PKEY_METHS | ENGINE_METHOD_PKEY_ASN1_METHS);
         return x;
     }();
