@@ -67,46 +67,72 @@ void BM_LPower(benchmark::State &st) {
     }
 }
 
+// A case's numbers in OpenSSL's form, with the Montgomery context of m.
+struct OsslPower {
+    BN_CTX *ctx = BN_CTX_new();
+    BIGNUM *m, *b, *e, *r;
+    BN_MONT_CTX *mont;
+    explicit OsslPower(const Case &c) {
+        m = BN_bin2bn(c.m_be.data(), static_cast<int>(c.m_be.size()), nullptr);
+        b = BN_bin2bn(c.base_be.data(), static_cast<int>(c.base_be.size()), nullptr);
+        e = BN_bin2bn(c.exp_be.data(), static_cast<int>(c.exp_be.size()), nullptr);
+        r = BN_new();
+        BN_set_flags(e, BN_FLG_CONSTTIME);
+        mont = BN_MONT_CTX_new();
+        BN_MONT_CTX_set(mont, m, ctx);
+    }
+    OsslPower(const OsslPower &) = delete;
+    OsslPower &operator=(const OsslPower &) = delete;
+    ~OsslPower() {
+        BN_MONT_CTX_free(mont);
+        BN_free(r);
+        BN_free(e);
+        BN_free(b);
+        BN_free(m);
+        BN_CTX_free(ctx);
+    }
+    void power() { BN_mod_exp_mont_consttime(r, b, e, m, ctx, mont); }
+};
+
+// A case's numbers in libgcrypt's form.
+struct GcryptPower {
+    gcry_mpi_t m, b, e, r;
+    explicit GcryptPower(const Case &c) {
+        gcry_check_version(nullptr);
+        gcry_mpi_scan(&m, GCRYMPI_FMT_USG, c.m_be.data(), c.m_be.size(), nullptr);
+        gcry_mpi_scan(&b, GCRYMPI_FMT_USG, c.base_be.data(), c.base_be.size(), nullptr);
+        gcry_mpi_scan(&e, GCRYMPI_FMT_USG, c.exp_be.data(), c.exp_be.size(), nullptr);
+        r = gcry_mpi_new(0);
+    }
+    GcryptPower(const GcryptPower &) = delete;
+    GcryptPower &operator=(const GcryptPower &) = delete;
+    ~GcryptPower() {
+        gcry_mpi_release(r);
+        gcry_mpi_release(e);
+        gcry_mpi_release(b);
+        gcry_mpi_release(m);
+    }
+    void power() { gcry_mpi_powm(r, b, e, m); }
+};
+
 void BM_OpenSSL_ModExpConstTime(benchmark::State &st) {
     const Case c = make_case(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
                              static_cast<int>(st.range(2)));
-    BN_CTX *ctx = BN_CTX_new();
-    BIGNUM *m = BN_bin2bn(c.m_be.data(), static_cast<int>(c.m_be.size()), nullptr);
-    BIGNUM *b = BN_bin2bn(c.base_be.data(), static_cast<int>(c.base_be.size()), nullptr);
-    BIGNUM *e = BN_bin2bn(c.exp_be.data(), static_cast<int>(c.exp_be.size()), nullptr);
-    BIGNUM *r = BN_new();
-    BN_set_flags(e, BN_FLG_CONSTTIME);
-    BN_MONT_CTX *mont = BN_MONT_CTX_new();
-    BN_MONT_CTX_set(mont, m, ctx);
+    OsslPower o(c);
     for (auto _ : st) {
-        BN_mod_exp_mont_consttime(r, b, e, m, ctx, mont);
-        benchmark::DoNotOptimize(r);
+        o.power();
+        benchmark::DoNotOptimize(o.r);
     }
-    BN_MONT_CTX_free(mont);
-    BN_free(r);
-    BN_free(e);
-    BN_free(b);
-    BN_free(m);
-    BN_CTX_free(ctx);
 }
 
 void BM_Gcrypt_Powm(benchmark::State &st) {
     const Case c = make_case(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
                              static_cast<int>(st.range(2)));
-    gcry_check_version(nullptr);
-    gcry_mpi_t m, b, e;
-    gcry_mpi_scan(&m, GCRYMPI_FMT_USG, c.m_be.data(), c.m_be.size(), nullptr);
-    gcry_mpi_scan(&b, GCRYMPI_FMT_USG, c.base_be.data(), c.base_be.size(), nullptr);
-    gcry_mpi_scan(&e, GCRYMPI_FMT_USG, c.exp_be.data(), c.exp_be.size(), nullptr);
-    gcry_mpi_t r = gcry_mpi_new(0);
+    GcryptPower g(c);
     for (auto _ : st) {
-        gcry_mpi_powm(r, b, e, m);
-        benchmark::DoNotOptimize(r);
+        g.power();
+        benchmark::DoNotOptimize(g.r);
     }
-    gcry_mpi_release(r);
-    gcry_mpi_release(e);
-    gcry_mpi_release(b);
-    gcry_mpi_release(m);
 }
 
 // {modulus bits, exponent bits, words}
@@ -126,29 +152,17 @@ void BM_PowerSideBySide(benchmark::State &st) {
     const Case c = make_case(static_cast<int>(st.range(0)), static_cast<int>(st.range(1)),
                              static_cast<int>(st.range(2)));
     std::vector<uint32_t> out(c.n);
-    BN_CTX *ctx = BN_CTX_new();
-    BIGNUM *m = BN_bin2bn(c.m_be.data(), static_cast<int>(c.m_be.size()), nullptr);
-    BIGNUM *b = BN_bin2bn(c.base_be.data(), static_cast<int>(c.base_be.size()), nullptr);
-    BIGNUM *e = BN_bin2bn(c.exp_be.data(), static_cast<int>(c.exp_be.size()), nullptr);
-    BIGNUM *r = BN_new();
-    BN_set_flags(e, BN_FLG_CONSTTIME);
-    BN_MONT_CTX *mont = BN_MONT_CTX_new();
-    BN_MONT_CTX_set(mont, m, ctx);
-    gcry_check_version(nullptr);
-    gcry_mpi_t gm, gb, ge;
-    gcry_mpi_scan(&gm, GCRYMPI_FMT_USG, c.m_be.data(), c.m_be.size(), nullptr);
-    gcry_mpi_scan(&gb, GCRYMPI_FMT_USG, c.base_be.data(), c.base_be.size(), nullptr);
-    gcry_mpi_scan(&ge, GCRYMPI_FMT_USG, c.exp_be.data(), c.exp_be.size(), nullptr);
-    gcry_mpi_t gr = gcry_mpi_new(0);
+    OsslPower o(c);
+    GcryptPower g(c);
     using clk = std::chrono::steady_clock;
     double ours = 1e30, ossl = 1e30, gcr = 1e30;
     for (auto _ : st) {
         const auto t0 = clk::now();
         LPower(c.base_mont.data(), c.exp.data(), out.data(), 1, c.m.data(), c.n);
         const auto t1 = clk::now();
-        BN_mod_exp_mont_consttime(r, b, e, m, ctx, mont);
+        o.power();
         const auto t2 = clk::now();
-        gcry_mpi_powm(gr, gb, ge, gm);
+        g.power();
         const auto t3 = clk::now();
         benchmark::DoNotOptimize(out.data());
         ours = std::min(ours, std::chrono::duration<double, std::micro>(t1 - t0).count());
@@ -159,16 +173,6 @@ void BM_PowerSideBySide(benchmark::State &st) {
     st.counters["openssl_us"] = ossl;
     st.counters["gcrypt_us"] = gcr;
     st.counters["peer_over_ours"] = std::min(ossl, gcr) / ours;
-    gcry_mpi_release(gr);
-    gcry_mpi_release(ge);
-    gcry_mpi_release(gb);
-    gcry_mpi_release(gm);
-    BN_MONT_CTX_free(mont);
-    BN_free(r);
-    BN_free(e);
-    BN_free(b);
-    BN_free(m);
-    BN_CTX_free(ctx);
 }
 BENCHMARK(BM_PowerSideBySide)->TAVEL_POWER_SIZES;
 
