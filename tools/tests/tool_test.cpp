@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
@@ -144,21 +145,13 @@ protected:
 fs::path Tool::dir_;
 
 // ---- the library, called directly for expected values ---------------------
-const uint8_t kTestRows[8][16] = {
-    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
-    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
-    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
-    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
-    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
-    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
-    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
-    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},
-};
+// The test parameter set of GOST R 34.11-94, from the unit tests' reference cipher.
+const tavel::test::RefCipher kTestBoxes = tavel::test::default_ref();
 
 struct Lib {
     G28147_1989_sbox sbox{};
     Random_ctx rng{};
-    Lib() { std::memcpy(sbox.rows, kTestRows, sizeof kTestRows); }
+    Lib() { std::memcpy(sbox.rows, kTestBoxes.rows, sizeof kTestBoxes.rows); }
 
     std::string ecb(const std::string &key, std::string data, bool enc) {
         G28147_1989_block_ctx c{};
@@ -443,7 +436,7 @@ TEST_F(Tool, HashKnownAnswersAndFormats) {
     std::string big = random_bytes((size_t(3) << 20) + 17, 31);
     uint8_t h[32];
     G28147_1989_sbox sbox{};
-    std::memcpy(sbox.rows, kTestRows, sizeof kTestRows);
+    std::memcpy(sbox.rows, kTestBoxes.rows, sizeof kTestBoxes.rows);
     Random_ctx rng{};
     R34_11_1994_ctx ctx{};
     Tavel_R34_11_1994_clear(&ctx);
