@@ -209,47 +209,57 @@ EVP_PKEY *engine_key() {
     return key;
 }
 
-void BM_Engine_Sign2001(benchmark::State &st) {
+// An engine key with a signing context on it and the digest to sign; key is
+// null when the engine is not available.
+struct EngineKey {
     EVP_PKEY *key = engine_key();
-    if (key == nullptr) {
+    EVP_PKEY_CTX *sc = nullptr;
+    Bytes h;
+    EngineKey() {
+        if (key == nullptr) return;
+        sc = EVP_PKEY_CTX_new(key, gost_engine());
+        EVP_PKEY_sign_init(sc);
+        h = digest();
+    }
+    EngineKey(const EngineKey &) = delete;
+    EngineKey &operator=(const EngineKey &) = delete;
+    ~EngineKey() {
+        EVP_PKEY_CTX_free(sc);
+        EVP_PKEY_free(key);
+    }
+};
+
+void BM_Engine_Sign2001(benchmark::State &st) {
+    EngineKey k;
+    if (k.key == nullptr) {
         st.SkipWithError("GOST engine not available");
         return;
     }
-    EVP_PKEY_CTX *sc = EVP_PKEY_CTX_new(key, gost_engine());
-    EVP_PKEY_sign_init(sc);
-    const Bytes h = digest();
     uint8_t sig[64];
     for (auto _ : st) {
         size_t len = sizeof sig;
-        EVP_PKEY_sign(sc, sig, &len, h.data(), h.size());
+        EVP_PKEY_sign(k.sc, sig, &len, k.h.data(), k.h.size());
         benchmark::DoNotOptimize(sig);
     }
-    EVP_PKEY_CTX_free(sc);
-    EVP_PKEY_free(key);
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_Engine_Sign2001);
 
 void BM_Engine_Verify2001(benchmark::State &st) {
-    EVP_PKEY *key = engine_key();
-    if (key == nullptr) {
+    EngineKey k;
+    if (k.key == nullptr) {
         st.SkipWithError("GOST engine not available");
         return;
     }
-    EVP_PKEY_CTX *sc = EVP_PKEY_CTX_new(key, gost_engine());
-    EVP_PKEY_sign_init(sc);
-    const Bytes h = digest();
     uint8_t sig[64];
     size_t len = sizeof sig;
-    EVP_PKEY_sign(sc, sig, &len, h.data(), h.size());
-    EVP_PKEY_CTX *vc = EVP_PKEY_CTX_new(key, gost_engine());
+    EVP_PKEY_sign(k.sc, sig, &len, k.h.data(), k.h.size());
+    EVP_PKEY_CTX *vc = EVP_PKEY_CTX_new(k.key, gost_engine());
     EVP_PKEY_verify_init(vc);
     int ok = 1;
-    for (auto _ : st) ok &= EVP_PKEY_verify(vc, sig, len, h.data(), h.size()) == 1;
+    for (auto _ : st) ok &= EVP_PKEY_verify(vc, sig, len, k.h.data(), k.h.size()) == 1;
     if (ok != 1) st.SkipWithError("signature did not verify");
     EVP_PKEY_CTX_free(vc);
-    EVP_PKEY_CTX_free(sc);
-    EVP_PKEY_free(key);
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_Engine_Verify2001);
