@@ -129,6 +129,34 @@ private:
     bool shown_ = false;
 };
 
+// Reads IN to its end in kChunk pieces and passes each non-empty piece to
+// UPDATE(data, n), which reports its own error and returns false to stop.
+// Shows progress and wipes the buffer. False after a read error or a stop.
+template <typename Update>
+bool feed_input(Input &in, Update update) {
+    std::vector<uint8_t> buf(kChunk);
+    Progress progress(in.name, in.size);
+    bool ok = true;
+    for (;;) {
+        long long n = in.read(buf.data(), buf.size());
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        if (n > 0) {
+            if (!update(buf.data(), static_cast<int32_t>(n))) {
+                ok = false;
+                break;
+            }
+            progress.advance(static_cast<size_t>(n));
+        }
+        if (static_cast<size_t>(n) < buf.size()) break;
+    }
+    progress.done();
+    wipe(buf);
+    return ok;
+}
+
 // ---- the substitution box of the hash's test parameter set -----------------
 void fill_test_sbox(G28147_1989_sbox &sbox);
 

@@ -239,28 +239,13 @@ int cmd_mac(int argc, char **argv) {
     wipe(key);
     if (st != 0) return library_error("Tavel_G28147_1989_mac_init", st);
 
-    std::vector<uint8_t> buf(kChunk);
-    Progress progress(in.name, in.size);
-    rc = kExitOk;
-    for (;;) {
-        long long n = in.read(buf.data(), buf.size());
-        if (n < 0) {
-            rc = kExitError;
-            break;
-        }
-        if (n > 0) {
-            st = Tavel_G28147_1989_mac_update(&s.ctx.mac, buf.data(), static_cast<int32_t>(n));
-            if (st != 0) {
-                rc = library_error("Tavel_G28147_1989_mac_update", st);
-                break;
-            }
-            progress.advance(static_cast<size_t>(n));
-        }
-        if (static_cast<size_t>(n) < buf.size()) break;
-    }
-    progress.done();
+    bool ok = feed_input(in, [&](const uint8_t *data, int32_t n) {
+        st = Tavel_G28147_1989_mac_update(&s.ctx.mac, data, n);
+        if (st != 0) library_error("Tavel_G28147_1989_mac_update", st);
+        return st == 0;
+    });
+    rc = ok ? kExitOk : kExitError;
     in.close();
-    wipe(buf);
     uint8_t mac[8] = {0};
     if (rc == kExitOk) {
         st = Tavel_G28147_1989_mac_final(&s.ctx.mac, mac);

@@ -425,27 +425,11 @@ bool hash_input(Input &in, uint8_t out[32]) {
         return false;
     }
 
-    std::vector<uint8_t> buf(kChunk);
-    Progress progress(in.name, in.size);
-    bool ok = true;
-    for (;;) {
-        long long n = in.read(buf.data(), buf.size());
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n > 0) {
-            st = Tavel_R34_11_1994_update(&ctx, buf.data(), static_cast<int32_t>(n));
-            if (st != 0) {
-                library_error("Tavel_R34_11_1994_update", st);
-                ok = false;
-                break;
-            }
-            progress.advance(static_cast<size_t>(n));
-        }
-        if (static_cast<size_t>(n) < buf.size()) break;
-    }
-    progress.done();
+    bool ok = feed_input(in, [&](const uint8_t *data, int32_t n) {
+        st = Tavel_R34_11_1994_update(&ctx, data, n);
+        if (st != 0) library_error("Tavel_R34_11_1994_update", st);
+        return st == 0;
+    });
     if (ok) {
         st = Tavel_R34_11_1994_final(&ctx, out);
         if (st != 0) {
@@ -454,7 +438,6 @@ bool hash_input(Input &in, uint8_t out[32]) {
         }
     }
     Tavel_R34_11_1994_clear(&ctx);
-    wipe(buf);
     return ok;
 }
 
