@@ -111,7 +111,7 @@ gcry_cipher_hd_t gcrypt_open(int mode) {
     gcry_check_version(nullptr);
     gcry_cipher_hd_t h;
     gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, mode, 0);
-    gcry_error_t err = gcry_cipher_set_sbox(h, "1.2.643.2.2.30.0")
+    gcry_error_t err = gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>("1.2.643.2.2.30.0"), 0);
     (void)err;
     gcry_cipher_setkey(h, kKey, 32);
     return h;

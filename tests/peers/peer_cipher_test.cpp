@@ -43,7 +43,7 @@ TEST(PeerCipher, BlockModeMatchesLibgcrypt) {
         gcry_cipher_hd_t h;
         ASSERT_EQ(gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_ECB, 0), 0);
         // The macro carries its own semicolon.
-        gcry_error_t sbox_err = gcry_cipher_set_sbox(h, "1.2.643.2.2.30.0")
+        gcry_error_t sbox_err = gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>("1.2.643.2.2.30.0"), 0);
         ASSERT_EQ(sbox_err, 0u);
         uint8_t pkey[32];
         std::memcpy(pkey, key, 32);

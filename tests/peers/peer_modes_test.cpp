@@ -37,7 +37,7 @@ Bytes random_bytes(std::mt19937 &g, size_t n) {
 Bytes gcrypt_cfb(const Bytes &key, const Bytes &iv, const Bytes &in, bool decrypt) {
     gcry_cipher_hd_t h;
     EXPECT_EQ(gcry_cipher_open(&h, GCRY_CIPHER_GOST28147, GCRY_CIPHER_MODE_CFB, 0), 0u);
-    gcry_error_t err = gcry_cipher_set_sbox(h, "1.2.643.2.2.30.0")
+    gcry_error_t err = gcry_cipher_ctl(h, GCRYCTL_SET_SBOX, const_cast<char *>("1.2.643.2.2.30.0"), 0);
     EXPECT_EQ(err, 0u);
     const Bytes k = reversed_groups(key), v = reversed_groups(iv);
     EXPECT_EQ(gcry_cipher_setkey(h, k.data(), k.size()), 0u);
