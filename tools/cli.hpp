@@ -130,7 +130,8 @@ private:
 };
 
 // Reads IN to its end in kChunk pieces and passes each non-empty piece to
-// UPDATE(data, n), which reports its own error and returns false to stop.
+// UPDATE(data, n) (free to change the bytes in place), which reports its own
+// error and returns false to stop.
 // Shows progress and wipes the buffer. False after a read error or a stop.
 template <typename Update>
 bool feed_input(Input &in, Update update) {

@@ -105,39 +105,16 @@ int stream_stdin(bool whole_blocks, Fn fn) {
     if (whole_blocks && in.size >= 0 && in.size % 8 != 0)
         return error("the input is %lld bytes, not a whole number of 8-byte blocks",
                      static_cast<long long>(in.size));
-    std::vector<uint8_t> buf(kChunk);
-    Progress progress(in.name, in.size);
-    int rc = kExitOk;
     unsigned long long total = 0;
-    for (;;) {
-        long long n = in.read(buf.data(), buf.size());
-        if (n < 0) {
-            rc = kExitError;
-            break;
-        }
+    bool ok = feed_input(in, [&](uint8_t *buf, int32_t n) {
         total += static_cast<unsigned long long>(n);
         if (whole_blocks && n % 8 != 0) {
-            rc = error("the input is %llu bytes, not a whole number of 8-byte blocks", total);
-            break;
+            error("the input is %llu bytes, not a whole number of 8-byte blocks", total);
+            return false;
         }
-        if (n > 0) {
-            int st = fn(buf.data(), static_cast<int32_t>(n));
-            if (st != 0) {
-                rc = kExitError;
-                break;
-            }
-            if (!write_out(buf.data(), static_cast<size_t>(n))) {
-                rc = kExitError;
-                break;
-            }
-            progress.advance(static_cast<size_t>(n));
-        }
-        if (static_cast<size_t>(n) < buf.size()) break;
-    }
-    progress.done();
-    wipe(buf);
-    if (rc == kExitOk && !finish_out()) rc = kExitError;
-    return rc;
+        return fn(buf, n) == 0 && write_out(buf, static_cast<size_t>(n));
+    });
+    return ok && finish_out() ? kExitOk : kExitError;
 }
 
 }  // namespace
