@@ -43,10 +43,7 @@ void gamma_groups(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_t
             b[j] = n4;
         }
         stream_encrypt<L, Rotated>(T, k, a, b);
-        for (std::size_t j = 0; j < L; ++j) {
-            store_be32(dst + 8 * j, load_be32(src + 8 * j) ^ b[j]);
-            store_be32(dst + 8 * j + 4, load_be32(src + 8 * j + 4) ^ a[j]);
-        }
+        xor_gamma_lanes<L>(src, dst, a, b);
     }
     last[0] = b[L - 1];
     last[1] = a[L - 1];

@@ -116,10 +116,7 @@ void decrypt_groups(const uint32_t *T, const uint32_t k[8], const uint8_t *src, 
         r[0] = load_be32(src + 8 * (L - 1));
         r[1] = load_be32(src + 8 * (L - 1) + 4);
         stream_encrypt<L, Rotated>(T, k, a, b);
-        for (std::size_t j = 0; j < L; ++j) {
-            store_be32(dst + 8 * j, load_be32(src + 8 * j) ^ b[j]);
-            store_be32(dst + 8 * j + 4, load_be32(src + 8 * j + 4) ^ a[j]);
-        }
+        xor_gamma_lanes<L>(src, dst, a, b);
     }
     g[0] = b[L - 1];
     g[1] = a[L - 1];

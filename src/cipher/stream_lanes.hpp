@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../frame/frame.hpp"
 #include "core.hpp"
 
 namespace tavel::cipher {
@@ -56,6 +57,18 @@ inline void stream_encrypt(const uint32_t *T, const uint32_t k[8], uint32_t a[N]
     for (int i = 7; i > 0; i -= 2) {
         for (std::size_t j = 0; j < N; ++j) b[j] ^= stream_f<Rotated>(T, a[j] + k[i]);
         for (std::size_t j = 0; j < N; ++j) a[j] ^= stream_f<Rotated>(T, b[j] + k[i - 1]);
+    }
+}
+
+// N gamma blocks (b[j], a[j]) = (N1, N2), as made by stream_encrypt, XORed
+// into N big-endian blocks of output. Each input word is read before its
+// output word is written, so src may equal dst.
+template <std::size_t N>
+inline void xor_gamma_lanes(const uint8_t *src, uint8_t *dst, const uint32_t a[N],
+                            const uint32_t b[N]) noexcept {
+    for (std::size_t j = 0; j < N; ++j) {
+        store_be32(dst + 8 * j, load_be32(src + 8 * j) ^ b[j]);
+        store_be32(dst + 8 * j + 4, load_be32(src + 8 * j + 4) ^ a[j]);
     }
 }
 
