@@ -44,21 +44,14 @@ void write_file(const fs::path &p, const std::string &data) {
     f << data;
 }
 
+// The shared hex helpers, on strings of bytes.
 std::string hex(const std::string &bytes) {
-    static const char *d = "0123456789abcdef";
-    std::string s;
-    for (unsigned char c : bytes) {
-        s += d[c >> 4];
-        s += d[c & 15];
-    }
-    return s;
+    return tavel::test::to_hex(bytes.data(), bytes.size());
 }
 
 std::string unhex(const std::string &h) {
-    std::string s;
-    for (size_t i = 0; i + 1 < h.size(); i += 2)
-        s += static_cast<char>(std::stoul(h.substr(i, 2), nullptr, 16));
-    return s;
+    std::vector<uint8_t> b = tavel::test::from_hex(h);
+    return std::string(b.begin(), b.end());
 }
 
 std::string random_bytes(size_t n, unsigned seed) {
