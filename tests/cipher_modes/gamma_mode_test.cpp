@@ -25,9 +25,7 @@ struct GammaFixture : ref::ModeFixture<G28147_1989_gamma_ctx, Tavel_G28147_1989_
 // byte-identical, over a chunking with every edge length and random ones.
 TEST_F(GammaFixture, MatchesByteByByteReferenceOverRandomChunkings) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-        G28147_1989_gamma_ctx lib, model;
-        Tavel_G28147_1989_gamma_clear(&lib);
-        std::memcpy(&model, &lib, sizeof lib);
+        G28147_1989_gamma_ctx lib = ctx, model = ctx;  // the cleared record
         Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
         ASSERT_EQ(Tavel_G28147_1989_gamma_init(&lib, &sbox, &rl, key, seed % 2 ? iv : nullptr),
                   TAVEL_OK);

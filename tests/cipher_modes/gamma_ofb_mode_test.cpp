@@ -38,9 +38,7 @@ TEST_F(OfbFixture, MatchesByteByByteReferenceOverRandomChunkings) {
     for (uint32_t seed : {11u, 12u, 13u, 14u}) {
         for (bool dec : {false, true}) {
             for (bool inplace : {false, true}) {
-                G28147_1989_gamma_ofb_ctx lib, model;
-                Tavel_G28147_1989_gamma_ofb_clear(&lib);
-                std::memcpy(&model, &lib, sizeof lib);
+                G28147_1989_gamma_ofb_ctx lib = ctx, model = ctx;  // the cleared record
                 Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
                 const void *v = seed % 2 ? iv : nullptr;
                 ASSERT_EQ(Tavel_G28147_1989_gamma_ofb_init(&lib, &sbox, &rl, key, v), TAVEL_OK);

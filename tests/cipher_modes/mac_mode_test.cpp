@@ -38,9 +38,7 @@ struct MacFixture : ref::ModeFixture<G28147_1989_mac_ctx, Tavel_G28147_1989_mac_
 // gives the same MAC and context at every point of the stream.
 TEST_F(MacFixture, MatchesByteByByteReferenceOverRandomChunkings) {
     for (uint32_t seed : {21u, 22u, 23u, 24u}) {
-        G28147_1989_mac_ctx lib, model;
-        Tavel_G28147_1989_mac_clear(&lib);
-        std::memcpy(&model, &lib, sizeof lib);
+        G28147_1989_mac_ctx lib = ctx, model = ctx;  // the cleared record
         Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
         const void *v = seed % 2 ? iv : nullptr;
         ASSERT_EQ(Tavel_G28147_1989_mac_init(&lib, &sbox, &rl, key, v), TAVEL_OK);
