@@ -251,45 +251,65 @@ struct PowBase {
     Fe z2, z3;  // Z^2 and Z^3 when Z is not one
 };
 
-// d := dub(P), s := add(d, Q) for P with Y and Z not zero and a step whose W
-// is not zero, in the built-in field. Returns false (d and s unspecified)
-// when P or W falls outside that, for the caller's exact path.
+// The squares of the running multiple P that its step starts from: made by
+// the step before, as soon as P's X and Z are chosen, so that they overlap
+// with the end of that step. Partly reduced (lazy).
+struct PowSquares {
+    Fe xx, zz, z4;  // X^2, Z^2, Z^4
+};
+
+template <class M>
+TAVEL_FE_INLINE void pow_squares(const M &m, const JPt &P, PowSquares &q) noexcept {
+    lazy_sqr(m, q.xx, P.X);
+    lazy_sqr(m, q.zz, P.Z);
+    lazy_sqr(m, q.z4, q.zz);
+}
+
+// v := started ? (bit ? a : b) : v, word by word, for masks of 0 or all ones.
+TAVEL_FE_INLINE void fe_select_step(Fe &v, const Fe &a, const Fe &b, limb bit, limb started) noexcept {
+    const limb ma = started & bit, mb = started & ~bit, mv = ~started;
+    for (int j = 0; j < kLimbs; ++j) v.v[j] = (a.v[j] & ma) | (b.v[j] & mb) | (v.v[j] & mv);
+}
+
+// One bit of the double-and-add in the built-in field: d = dub(P) and
+// s = add(d, Q), then P := started ? (bit ? s : d) : P and sq := the squares
+// of the new P. For P with Y and Z not zero and a step whose W is not zero;
+// otherwise returns false with P and sq untouched, for the caller's exact
+// path.
 template <class M, bool QOne>
-TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, const PowBase &Q, JPt &d,
-                                  JPt &s) noexcept {
+TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares &sq, const PowBase &Q,
+                                  limb bit, limb started) noexcept {
     static_assert(M::kSpecial, "the built-in field only");
     if (fe_is_zero(P.Y) || fe_is_zero(P.Z)) return false;
     // The products that only feed products, fe_x2 or gost_lin are left
     // partly reduced (lazy_*); every other value is below p.
-    // level 1
-    Fe zz, xx, yy, yz;
-    lazy_sqr(m, zz, P.Z);
-    lazy_sqr(m, xx, P.X);
-    lazy_sqr(m, yy, P.Y);
-    lazy_mul(m, yz, P.Y, P.Z);
-    fe_x2(m, d.Z, yz);
-    // level 2
-    Fe z4, xyy, zsq, yqz, y4, zq;
-    lazy_sqr(m, z4, zz);
-    lazy_mul(m, xyy, P.X, yy);
-    lazy_sqr(m, y4, yy);
-    lazy_sqr(m, zsq, d.Z);  // Z^2 of the addition
-    lazy_mul(m, yqz, Q.Y, d.Z);
-    if constexpr (!QOne) lazy_mul(m, zq, d.Z, Q.Z);
+    JPt d, s;
     Fe M2;  // 3*X^2 + a*Z^4
     if (c.a_seven) {
-        gost_lin<3, 7, false>(M2, xx, z4);
+        gost_lin<3, 7, false>(M2, sq.xx, sq.z4);
     } else {
         Fe t;
-        lazy_mul(m, t, z4, c.a);
-        gost_lin<3, 1, false>(M2, xx, t);
+        lazy_mul(m, t, sq.z4, c.a);
+        gost_lin<3, 1, false>(M2, sq.xx, t);
     }
-    // level 3
-    Fe mm, U2, S2;
+    // level 1
+    Fe yy, yz, mm;
+    lazy_sqr(m, yy, P.Y);
+    lazy_mul(m, yz, P.Y, P.Z);
     lazy_sqr(m, mm, M2);
+    fe_x2(m, d.Z, yz);
+    // level 2
+    Fe xyy, zsq, yqz, y4, zq;
+    lazy_mul(m, xyy, P.X, yy);
+    lazy_sqr(m, zsq, d.Z);  // Z^2 of the addition
+    lazy_mul(m, yqz, Q.Y, d.Z);
+    lazy_sqr(m, y4, yy);
+    if constexpr (!QOne) lazy_mul(m, zq, d.Z, Q.Z);
+    gost_lin<1, 8, true>(d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
+    // level 3
+    Fe U2, S2;
     fe_mul(m, U2, Q.X, zsq);
     fe_mul(m, S2, yqz, zsq);
-    gost_lin<1, 8, true>(d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
     Fe U1, W, Tt, dsx;
     if constexpr (QOne) {
         U1 = d.X;
@@ -318,24 +338,30 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, const JPt &P, cons
     }
     gost_sub(R, S1, S2);
     gost_add(Mm, S1, S2);  // 2*S1 - R
+    fe_select_step(P.Z, s.Z, d.Z, bit, started);
     // level 5
     Fe W3, TW2, RR;
     fe_sqr(m, RR, R);
     fe_mul(m, TW2, W2, Tt);
     lazy_mul(m, W3, W, W2);
+    lazy_sqr(m, sq.zz, P.Z);
     gost_sub(s.X, RR, TW2);
     Fe V;
     gost_lin<1, 2, true>(V, TW2, s.X);
+    fe_select_step(P.X, s.X, d.X, bit, started);
     // level 6
     Fe RV, WM;
     fe_mul(m, RV, R, V);
     fe_mul(m, WM, W3, Mm);
+    lazy_sqr(m, sq.z4, sq.zz);
+    lazy_sqr(m, sq.xx, P.X);
     gost_sub(s.Y, RV, WM);
     if (c.half_exact) {
         fe_half(m, s.Y, s.Y);
     } else {
         fe_mul(m, s.Y, s.Y, c.half);
     }
+    fe_select_step(P.Y, s.Y, d.Y, bit, started);
     return true;
 }
 
@@ -360,21 +386,25 @@ template <class M, bool QOne>
 inline bool power_reduced_loop(const M &m, const Curve &c, const JPt &base, const PowBase &Q,
                                const uint32_t *k, JPt &result) noexcept {
     JPt acc = base, d, s;  // multiples of the base by leading bits of k
-    const scoped_wipe wiped(acc, d, s);
+    PowSquares sq;
+    const scoped_wipe wiped(acc, d, s, sq);
+    pow_squares(m, acc, sq);
     limb started = 0;  // all ones once the first set bit has been seen
     limb inf = 0;
     for (int i = 0; i < 256; ++i) {
         const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
-        limb dinf = 0, sinf = 0;
-        if (!dub_add_step<M, QOne>(m, c, acc, Q, d, s))  // infinity or W = 0 on the way
-            dub_add_exact(m, c, acc, base, QOne, d, s, dinf, sinf);
         // started: acc := bit ? d + base : d; not started: acc stays base.
-        const limb ms = started & bit, md = started & ~bit, ma = ~started;
-        for (int j = 0; j < kLimbs; ++j) {
-            acc.X.v[j] = (s.X.v[j] & ms) | (d.X.v[j] & md) | (acc.X.v[j] & ma);
-            acc.Y.v[j] = (s.Y.v[j] & ms) | (d.Y.v[j] & md) | (acc.Y.v[j] & ma);
-            acc.Z.v[j] = (s.Z.v[j] & ms) | (d.Z.v[j] & md) | (acc.Z.v[j] & ma);
+        if (dub_add_step<M, QOne>(m, c, acc, sq, Q, bit, started)) {
+            started |= bit;
+            continue;
         }
+        // infinity or W = 0 on the way
+        limb dinf, sinf;
+        dub_add_exact(m, c, acc, base, QOne, d, s, dinf, sinf);
+        fe_select_step(acc.X, s.X, d.X, bit, started);
+        fe_select_step(acc.Y, s.Y, d.Y, bit, started);
+        fe_select_step(acc.Z, s.Z, d.Z, bit, started);
+        pow_squares(m, acc, sq);
         inf |= (dinf | (sinf & bit)) & started;
         started |= bit;
     }
