@@ -308,17 +308,17 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     gost_lin<1, 8, true>(d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
     // level 3
     Fe U2, S2;
-    fe_mul(m, U2, Q.X, zsq);
-    fe_mul(m, S2, yqz, zsq);
+    lazy_mul(m, U2, Q.X, zsq);
+    lazy_mul(m, S2, yqz, zsq);
     Fe U1, W, Tt, dsx;
     if constexpr (QOne) {
         U1 = d.X;
     } else {
         fe_mul(m, U1, d.X, Q.z2);
     }
-    gost_sub(W, U1, U2);
-    if (fe_is_zero(W)) return false;
-    gost_add(Tt, U1, U2);                // 2*U1 - W
+    gost_sub_lazy(W, U1, U2);
+    if (gost_is_zero_lazy(W)) return false;
+    gost_add_lazy(Tt, U1, U2);            // 2*U1 - W
     gost_lin<4, 1, true>(dsx, xyy, d.X);  // S - X3
     // level 4
     Fe y, W2;
@@ -336,26 +336,28 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, S1, d.Y, Q.z3);
     }
-    gost_sub(R, S1, S2);
-    gost_add(Mm, S1, S2);  // 2*S1 - R
+    gost_sub_lazy(R, S1, S2);
+    gost_add_lazy(Mm, S1, S2);  // 2*S1 - R
     fe_select_step(P.Z, s.Z, d.Z, bit, started);
     // level 5
     Fe W3, TW2, RR;
-    fe_sqr(m, RR, R);
-    fe_mul(m, TW2, W2, Tt);
+    lazy_sqr(m, RR, R);
+    lazy_mul(m, TW2, W2, Tt);
     lazy_mul(m, W3, W, W2);
     lazy_sqr(m, sq.zz, P.Z);
-    gost_sub(s.X, RR, TW2);
+    gost_sub_lazy(s.X, RR, TW2);
+    gost_canon(s.X);
     Fe V;
     gost_lin<1, 2, true>(V, TW2, s.X);
     fe_select_step(P.X, s.X, d.X, bit, started);
     // level 6
     Fe RV, WM;
-    fe_mul(m, RV, R, V);
-    fe_mul(m, WM, W3, Mm);
+    lazy_mul(m, RV, R, V);
+    lazy_mul(m, WM, W3, Mm);
     lazy_sqr(m, sq.z4, sq.zz);
     lazy_sqr(m, sq.xx, P.X);
-    gost_sub(s.Y, RV, WM);
+    gost_sub_lazy(s.Y, RV, WM);
+    gost_canon(s.Y);
     if (c.half_exact) {
         fe_half(m, s.Y, s.Y);
     } else {

@@ -130,18 +130,34 @@ TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
 // (both exact for any 256-bit operands) need not be below p: lazy_mul and
 // lazy_sqr return a value below 2^256 congruent to the product, without the
 // final comparison with p.
-#if defined(TAVEL_FE_PLAIN_ASM)
 namespace detail {
-// 2^256 + r minus p, for the rare carry of the lazy fold: r + 2^255 - 0x431
-// (out of line: it stays out of the callers' register allocation).
+// The rare corrections of the partly reduced results, out of line so that
+// they stay out of the callers' register allocation: r + 2^256 - p =
+// r + 2^255 - 0x431 after a carry out of 2^256, r - 2^256 + p =
+// r + 2^255 + 0x431 (mod 2^256) after a borrow.
 #if defined(__GNUC__) || defined(__clang__)
 __attribute__((noinline))
 #endif
 inline void lazy_carry(Fe &r) noexcept {
-    const Fe k{{~uint64_t{0x430}, ~uint64_t{0}, ~uint64_t{0}, ~uint64_t{0} >> 1}};
+    Fe k;
+    for (auto &w : k.v) w = ~limb{0};
+    k.v[0] = ~limb{0x430};
+    k.v[kLimbs - 1] = ~limb{0} >> 1;
     add_limbs(r.v, r.v, k.v);
 }
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+inline void lazy_borrow(Fe &r) noexcept {
+    Fe k{};
+    k.v[0] = 0x431;
+    k.v[kLimbs - 1] = kTop;
+    add_limbs(r.v, r.v, k.v);
+}
+}  // namespace detail
 
+#if defined(TAVEL_FE_PLAIN_ASM)
+namespace detail {
 // The products by the lazy fold (the processor has mulx and adcx/adox); the
 // carry below 2^-230 for any operands.
 TAVEL_FE_INLINE void lazy_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
@@ -224,6 +240,82 @@ TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
     const limb br = sub_limbs(d, a.v, b.v);
     detail::add_p_masked(r, d, limb{0} - br);
 #endif
+}
+
+// ---- sums and differences of partly reduced values ----------------------
+// For any 256-bit a and b: r congruent to a + b or a - b and below 2^256.
+// The carry (borrow) out of 2^256 is folded back as -0x862 (+0x862), since
+// 2^256 = -0x862 (mod p); that fold itself carries (borrows) only for
+// results within 0x862 of 2^256 (of 0), left to the rare corrections.
+TAVEL_FE_INLINE void gost_sub_lazy(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_ASM)
+    uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], m;
+    __asm__("subq %[b0], %[d0]\n\t"
+            "sbbq %[b1], %[d1]\n\t"
+            "sbbq %[b2], %[d2]\n\t"
+            "sbbq %[b3], %[d3]\n\t"
+            "sbbq %[m], %[m]\n\t"
+            "andl $0x862, %k[m]\n\t"
+            "addq %[m], %[d0]\n\t"
+            "adcq $0, %[d1]\n\t"
+            "adcq $0, %[d2]\n\t"
+            "adcq $0, %[d3]\n\t"
+            "sbbq %[m], %[m]\n\t"
+            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m] "=&r"(m)
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+            : "cc");
+    set_limbs(r, d0, d1, d2, d3);
+    if (m != 0) detail::lazy_carry(r);
+#else
+    limb d[kLimbs];
+    const limb br = sub_limbs(d, a.v, b.v);
+    limb c = detail::lc_adc(0, d[0], (limb{0} - br) & 0x862u, r.v[0]);
+    for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, d[i], 0, r.v[i]);
+    if (c != 0) detail::lazy_carry(r);
+#endif
+}
+TAVEL_FE_INLINE void gost_add_lazy(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE_ASM)
+    uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], m;
+    __asm__("addq %[b0], %[d0]\n\t"
+            "adcq %[b1], %[d1]\n\t"
+            "adcq %[b2], %[d2]\n\t"
+            "adcq %[b3], %[d3]\n\t"
+            "sbbq %[m], %[m]\n\t"
+            "andl $0x862, %k[m]\n\t"
+            "subq %[m], %[d0]\n\t"
+            "sbbq $0, %[d1]\n\t"
+            "sbbq $0, %[d2]\n\t"
+            "sbbq $0, %[d3]\n\t"
+            "sbbq %[m], %[m]\n\t"
+            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m] "=&r"(m)
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
+            : "cc");
+    set_limbs(r, d0, d1, d2, d3);
+    if (m != 0) detail::lazy_borrow(r);
+#else
+    limb d[kLimbs];
+    const limb c = add_limbs(d, a.v, b.v);
+    limb br = detail::lc_sbb(0, d[0], (limb{0} - c) & 0x862u, r.v[0]);
+    for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, d[i], 0, r.v[i]);
+    if (br != 0) detail::lazy_borrow(r);
+#endif
+}
+
+// r mod p for r below 2^256 (< 2p): r - p when r >= p.
+TAVEL_FE_INLINE void gost_canon(Fe &r) noexcept {
+#if defined(TAVEL_FE_PLAIN_ASM)
+    gost_sub_p_once(r);
+#else
+    limb d[kLimbs];
+    const limb br = sub_limbs(d, r.v, modulus_of(ModGost{}).v);
+    select_limbs(r.v, limb{0} - br, r.v, d);
+#endif
+}
+
+// Whether a value below 2^256 is 0 mod p (0 or p itself).
+inline bool gost_is_zero_lazy(const Fe &a) noexcept {
+    return fe_is_zero(a) || fe_equal(a, modulus_of(ModGost{}));
 }
 
 }  // namespace tavel::sign2001

@@ -146,6 +146,43 @@ TEST(CurvePower, LazyProductsAreCongruent) {
     }
 }
 
+// The partly reduced sums and differences: below 2^256 and congruent to the
+// field sums for any operands, also where folding the carry back carries
+// again (a - b just below 0, a + b just above 2^256); gost_canon brings them
+// below p and gost_is_zero_lazy knows both forms of zero.
+TEST(CurvePower, LazySumsAndDifferencesAreCongruent) {
+    std::mt19937_64 g(9);
+    const Fe p = modulus_of(ModGost{});
+    for (int i = 0; i < 6000; ++i) {
+        const Fe a = any_value(g, i % 11);
+        Fe b = any_value(g, (i / 11) % 11);
+        Fe near{};  // 0 .. 0x862
+        near.v[0] = static_cast<limb>(g() % 0x863);
+        if (i % 3 == 1) add_limbs(b.v, a.v, near.v);  // b = a + small: a - b = -small
+        if (i % 3 == 2) {                              // b = 2^256 - a + small: a + b = 2^256 + small
+            const Fe zero{};
+            sub_limbs(b.v, zero.v, a.v);
+            add_limbs(b.v, b.v, near.v);
+        }
+        Fe got = a;
+        gost_sub_lazy(got, got, b);
+        gost_canon(got);
+        EXPECT_TRUE(fe_equal(chained(a, 1, b, 1, true), got)) << i;
+        gost_add_lazy(got, a, b);
+        gost_canon(got);
+        EXPECT_TRUE(fe_equal(chained(a, 1, b, 1, false), got)) << i;
+        if (::testing::Test::HasFailure()) return;
+    }
+    Fe one = fe_small(1);
+    EXPECT_TRUE(gost_is_zero_lazy(Fe{}));
+    EXPECT_TRUE(gost_is_zero_lazy(p));
+    EXPECT_FALSE(gost_is_zero_lazy(one));
+    add_limbs(one.v, one.v, p.v);  // p + 1
+    EXPECT_FALSE(gost_is_zero_lazy(one));
+    gost_canon(one);
+    EXPECT_TRUE(fe_equal(one, fe_small(1)));
+}
+
 // Random bases and curve constants (points need not lie on a curve: every
 // rewritten term is an identity of the field), with Y or Z zero now and then
 // for the doubling's infinity, against the step-by-step loop.
