@@ -40,7 +40,7 @@ namespace detail {
 template <unsigned KA, unsigned KB, bool Neg>
 TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
     static_assert(KA + 2 * KB <= 31 && KA > 0 && KB > 0, "the sum must stay below 2^260");
-    uint64_t n0, n1, n2, n3, v4, h0, h1;
+    uint64_t n0, n1, n2, n3, v4, h0 = 0, h1 = 0;
     if constexpr (Neg) {
         __asm__("movl $0x862, %k[n0]\n\t"
                 "subq %[b0], %[n0]\n\t"
@@ -63,33 +63,56 @@ TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
         n3 = b.v[3];
         v4 = 0;
     }
-    __asm__("movl %[kb], %%edx\n\t"
-            "mulxq %[n0], %[n0], %[h0]\n\t"
-            "mulxq %[n1], %[n1], %[h1]\n\t"
-            "addq %[h0], %[n1]\n\t"
-            "mulxq %[n2], %[n2], %[h0]\n\t"
-            "adcq %[h1], %[n2]\n\t"
-            "mulxq %[n3], %[n3], %[h1]\n\t"
-            "adcq %[h0], %[n3]\n\t"
-            "adcq %[h1], %[v4]\n\t"
-            "movl %[ka], %%edx\n\t"
-            "xorl %k[h0], %k[h0]\n\t"
-            "mulxq %[a0], %[h0], %[h1]\n\t"
-            "adcxq %[h0], %[n0]\n\t"
-            "adoxq %[h1], %[n1]\n\t"
-            "mulxq %[a1], %[h0], %[h1]\n\t"
-            "adcxq %[h0], %[n1]\n\t"
-            "adoxq %[h1], %[n2]\n\t"
-            "mulxq %[a2], %[h0], %[h1]\n\t"
-            "adcxq %[h0], %[n2]\n\t"
-            "adoxq %[h1], %[n3]\n\t"
-            "mulxq %[a3], %[h0], %[h1]\n\t"
-            "adcxq %[h0], %[n3]\n\t"
-            "adoxq %[h1], %[v4]\n\t"
-            "movl $0, %k[h0]\n\t"
-            "adcxq %[h0], %[v4]\n\t"
-            // q = v >> 255; (v mod 2^255) - q*0x431, plus p when negative
-            "shldq $1, %[n3], %[v4]\n\t"
+    // v = KB*n: by mulx unless KB is one
+    if constexpr (KB != 1) {
+        __asm__("movl %[kb], %%edx\n\t"
+                "mulxq %[n0], %[n0], %[h0]\n\t"
+                "mulxq %[n1], %[n1], %[h1]\n\t"
+                "addq %[h0], %[n1]\n\t"
+                "mulxq %[n2], %[n2], %[h0]\n\t"
+                "adcq %[h1], %[n2]\n\t"
+                "mulxq %[n3], %[n3], %[h1]\n\t"
+                "adcq %[h0], %[n3]\n\t"
+                "adcq %[h1], %[v4]\n\t"
+                : [n0] "+&r"(n0), [n1] "+&r"(n1), [n2] "+&r"(n2), [n3] "+&r"(n3), [v4] "+&r"(v4),
+                  [h0] "=&r"(h0), [h1] "=&r"(h1)
+                : [kb] "i"(KB)
+                : "rdx", "cc");
+    }
+    // v += KA*a: a plain addition when KA is one
+    if constexpr (KA == 1) {
+        __asm__("addq %[a0], %[n0]\n\t"
+                "adcq %[a1], %[n1]\n\t"
+                "adcq %[a2], %[n2]\n\t"
+                "adcq %[a3], %[n3]\n\t"
+                "adcq $0, %[v4]\n\t"
+                : [n0] "+&r"(n0), [n1] "+&r"(n1), [n2] "+&r"(n2), [n3] "+&r"(n3), [v4] "+&r"(v4)
+                : [a0] "m"(a.v[0]), [a1] "m"(a.v[1]), [a2] "m"(a.v[2]), [a3] "m"(a.v[3])
+                : "cc");
+    } else {
+        __asm__("movl %[ka], %%edx\n\t"
+                "xorl %k[h0], %k[h0]\n\t"
+                "mulxq %[a0], %[h0], %[h1]\n\t"
+                "adcxq %[h0], %[n0]\n\t"
+                "adoxq %[h1], %[n1]\n\t"
+                "mulxq %[a1], %[h0], %[h1]\n\t"
+                "adcxq %[h0], %[n1]\n\t"
+                "adoxq %[h1], %[n2]\n\t"
+                "mulxq %[a2], %[h0], %[h1]\n\t"
+                "adcxq %[h0], %[n2]\n\t"
+                "adoxq %[h1], %[n3]\n\t"
+                "mulxq %[a3], %[h0], %[h1]\n\t"
+                "adcxq %[h0], %[n3]\n\t"
+                "adoxq %[h1], %[v4]\n\t"
+                "movl $0, %k[h0]\n\t"
+                "adcxq %[h0], %[v4]\n\t"
+                : [n0] "+&r"(n0), [n1] "+&r"(n1), [n2] "+&r"(n2), [n3] "+&r"(n3), [v4] "+&r"(v4),
+                  [h0] "=&r"(h0), [h1] "=&r"(h1)
+                : [a0] "m"(a.v[0]), [a1] "m"(a.v[1]), [a2] "m"(a.v[2]), [a3] "m"(a.v[3]), [ka] "i"(KA)
+                : "rdx", "cc");
+    }
+    // q = v >> 255; (v mod 2^255) - q*0x431, plus p when negative
+    __asm__("shldq $1, %[n3], %[v4]\n\t"
             "btrq $63, %[n3]\n\t"
             "imulq $0x431, %[v4], %[v4]\n\t"
             "subq %[v4], %[n0]\n\t"
@@ -106,9 +129,8 @@ TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
             "adcq %[h0], %[n3]\n\t"
             : [n0] "+&r"(n0), [n1] "+&r"(n1), [n2] "+&r"(n2), [n3] "+&r"(n3), [v4] "+&r"(v4),
               [h0] "=&r"(h0), [h1] "=&r"(h1)
-            : [a0] "m"(a.v[0]), [a1] "m"(a.v[1]), [a2] "m"(a.v[2]), [a3] "m"(a.v[3]), [ka] "i"(KA),
-              [kb] "i"(KB)
-            : "rdx", "cc");
+            :
+            : "cc");
     set_limbs(r, n0, n1, n2, n3);
 }
 }  // namespace detail
