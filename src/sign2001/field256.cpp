@@ -1,5 +1,6 @@
 // The rare exact paths of the 256-bit field arithmetic.
 #include "field256.hpp"
+#include "product_i386.hpp"
 
 namespace tavel::sign2001::detail {
 
@@ -27,10 +28,11 @@ void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept {
     sub_limbs(r.v, m.v, diff.v);
 }
 
-void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
+#if !defined(TAVEL_FE_I386_ASM)
+namespace {
+// t = a*b, the 512-bit product
+TAVEL_FE_INLINE void product_512(limb *t, const Fe &a, const Fe &b) noexcept {
     constexpr int n = kLimbs;
-    constexpr limb kFold = 0x862;  // 2^256 = -0x862 (mod p)
-    limb t[2 * n];
     for (int i = 0; i < n; ++i) {
         limb c = 0;
         for (int j = 0; j < n; ++j) {
@@ -42,6 +44,12 @@ void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
         if (i == 0)
             for (int j = n + 1; j < 2 * n; ++j) t[j] = 0;
     }
+}
+
+// r = t mod p (p = 2^255 + 0x431), fully reduced, for a 512-bit t.
+void fold_512(Fe &r, const limb *t) noexcept {
+    constexpr int n = kLimbs;
+    constexpr limb kFold = 0x862;  // 2^256 = -0x862 (mod p)
     // T = H*2^256 + L = L - 0x862*H
     limb x[n], xc = 0;
     for (int i = 0; i < n; ++i) {
@@ -65,6 +73,29 @@ void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
     const limb keep = limb{0} - (b2 & (c ^ 1u));
     select_limbs(r.v, keep, d, e);
     if (c != 0 && lt_mask(r, p) == 0) sub_limbs(r.v, r.v, p.v);  // never observed
+}
+}  // namespace
+#endif
+
+void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
+    limb t[2 * kLimbs];
+#if defined(TAVEL_FE_I386_ASM)
+    i386_mul_256(t, a.v, b.v);
+    i386_fold_512(r.v, t);
+#else
+    product_512(t, a, b);
+    fold_512(r, t);
+#endif
+}
+
+void plain_sqr_c(Fe &r, const Fe &a) noexcept {
+#if defined(TAVEL_FE_I386_ASM)
+    limb t[2 * kLimbs];
+    i386_sqr_256(t, a.v);
+    i386_fold_512(r.v, t);
+#else
+    plain_mul_c(r, a, a);
+#endif
 }
 
 #if defined(TAVEL_FE_PLAIN_ASM)

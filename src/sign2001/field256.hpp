@@ -300,6 +300,8 @@ inline void reduce_once(const M &m, Fe &r, const limb *x, limb hi) noexcept {
 namespace detail {
 // r = a*b mod p (p = 2^255 + 0x431), fully reduced, any 256-bit operands.
 void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept;
+// r = a^2 mod p, the same value as plain_mul_c(r, a, a).
+void plain_sqr_c(Fe &r, const Fe &a) noexcept;
 #if defined(TAVEL_FE64) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAVEL_FE_PLAIN_ASM 1
 // Whether the processor has mulx (BMI2) and adcx/adox (ADX).
@@ -565,7 +567,7 @@ TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
         return;
     }
 #endif
-    detail::plain_mul_c(r, a, a);
+    detail::plain_sqr_c(r, a);
 }
 
 #if defined(TAVEL_FE64)

@@ -80,7 +80,8 @@ TEST(PlainField, ProductsAndSquaresAreExactForAnyOperands) {
     }
     // Products whose fold carries out of 2^256 (the result then needs one or
     // two subtractions of p): (2^256 - 1) * b for b near 2^256 / 0x863.
-    const Fe ones{{~limb{0}, ~limb{0}, ~limb{0}, ~limb{0}}};
+    Fe ones;
+    for (limb &w : ones.v) w = ~limb{0};
     const uint32_t carry_b[][8] = {
         {0x001e8642u, 0x88a505d7u, 0xb2bc2796u, 0x1e493603u, 0x93bbcc03u, 0x56af46f2u, 0x0ca3978cu, 0x94546b52u},
         {0x003d0c85u, 0x114a0bafu, 0x65784f2cu, 0x3c926c07u, 0x27779806u, 0xad5e8de4u, 0x19472f19u, 0x28a8d6a2u},
