@@ -23,7 +23,8 @@
 
 #include "../bignum/bignum.hpp"
 
-#if defined(__SIZEOF_INT128__) && defined(__x86_64__)
+#if (defined(__SIZEOF_INT128__) && defined(__x86_64__)) || \
+    (defined(__i386__) && (defined(__GNUC__) || defined(__clang__)))
 #include <immintrin.h>
 #endif
 
@@ -117,6 +118,19 @@ inline limb chain_limbs(limb *r, const limb *a, const limb *b) noexcept {
 }
 inline limb add_limbs(limb *r, const limb *a, const limb *b) noexcept { return chain_limbs<false>(r, a, b); }
 inline limb sub_limbs(limb *r, const limb *a, const limb *b) noexcept { return chain_limbs<true>(r, a, b); }
+#elif defined(__i386__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__SIZEOF_INT128__)
+// i386: the carry intrinsics keep the chain in the carry flag.
+#define TAVEL_FE_ADC32 1
+inline limb add_limbs(limb *r, const limb *a, const limb *b) noexcept {
+    unsigned char c = 0;
+    for (int i = 0; i < kLimbs; ++i) c = _addcarry_u32(c, a[i], b[i], &r[i]);
+    return c;
+}
+inline limb sub_limbs(limb *r, const limb *a, const limb *b) noexcept {
+    unsigned char br = 0;
+    for (int i = 0; i < kLimbs; ++i) br = _subborrow_u32(br, a[i], b[i], &r[i]);
+    return br;
+}
 #else
 inline limb add_limbs(limb *r, const limb *a, const limb *b) noexcept {
     limb c = 0;
@@ -1123,6 +1137,13 @@ TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
 }
 TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
     return sbb64(static_cast<u8c>(c), a, b, r);
+}
+#elif defined(TAVEL_FE_ADC32)
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    return _addcarry_u32(static_cast<unsigned char>(c), a, b, &r);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    return _subborrow_u32(static_cast<unsigned char>(c), a, b, &r);
 }
 #else
 TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
