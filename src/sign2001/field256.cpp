@@ -78,11 +78,10 @@ void fold_512(Fe &r, const limb *t) noexcept {
 #endif
 
 void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
-    limb t[2 * kLimbs];
 #if defined(TAVEL_FE_I386_ASM)
-    i386_mul_256(t, a.v, b.v);
-    i386_fold_512(r.v, t);
+    i386_mul_mod(r.v, a.v, b.v);
 #else
+    limb t[2 * kLimbs];
     product_512(t, a, b);
     fold_512(r, t);
 #endif
@@ -90,9 +89,7 @@ void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
 
 void plain_sqr_c(Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_I386_ASM)
-    limb t[2 * kLimbs];
-    i386_sqr_256(t, a.v);
-    i386_fold_512(r.v, t);
+    i386_sqr_mod(r.v, a.v);
 #else
     plain_mul_c(r, a, a);
 #endif

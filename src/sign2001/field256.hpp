@@ -1222,12 +1222,8 @@ inline void gost_mul_small32(Fe &r, const Fe &a) noexcept {
     limb bf = 0, bg = 0;
     for (int i = 0; i < kLimbs; ++i) {
         const limb gi = i == kLimbs - 1 ? (t[i] | top) : t[i];
-        const dlimb df = static_cast<dlimb>(t[i]) - (i == 0 ? qc : 0) - bf;
-        const dlimb dg = static_cast<dlimb>(gi) - (i == 0 ? qc - 0x431u : 0) - bg;
-        f[i] = static_cast<limb>(df);
-        g[i] = static_cast<limb>(dg);
-        bf = static_cast<limb>(df >> kLimbBits) & 1u;
-        bg = static_cast<limb>(dg >> kLimbBits) & 1u;
+        bf = lc_sbb(bf, t[i], i == 0 ? qc : 0, f[i]);
+        bg = lc_sbb(bg, gi, i == 0 ? qc - 0x431u : 0, g[i]);
     }
     select_limbs(r.v, limb{0} - bf, g, f);
 }

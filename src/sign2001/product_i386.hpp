@@ -1,5 +1,4 @@
-// 512-bit products of 256-bit numbers on 32-bit x86 (eight 32-bit words,
-// least significant first), in assembly.
+// Products and squares in the built-in field on 32-bit x86, in assembly.
 #pragma once
 
 #include <cstdint>
@@ -8,12 +7,12 @@
 #define TAVEL_FE_I386_ASM 1
 
 namespace tavel::sign2001::detail {
-// t = a * b
-extern "C" void i386_mul_256(uint32_t *t, const uint32_t *a,
-                             const uint32_t *b) noexcept __asm__("tavel_i386_mul_256");
-// t = a * a
-extern "C" void i386_sqr_256(uint32_t *t, const uint32_t *a) noexcept __asm__("tavel_i386_sqr_256");
-// r = t mod p (p = 2^255 + 0x431), fully reduced, for the 512-bit t
-extern "C" void i386_fold_512(uint32_t *r, const uint32_t *t) noexcept __asm__("tavel_i386_fold_512");
+// Eight 32-bit words, least significant first; r fully reduced mod
+// p = 2^255 + 0x431 for any 256-bit operands, r may be a or b.
+// r = a * b mod p
+extern "C" void i386_mul_mod(uint32_t *r, const uint32_t *a,
+                             const uint32_t *b) noexcept __asm__("tavel_i386_mul_mod");
+// r = a * a mod p
+extern "C" void i386_sqr_mod(uint32_t *r, const uint32_t *a) noexcept __asm__("tavel_i386_sqr_mod");
 }  // namespace tavel::sign2001::detail
 #endif
