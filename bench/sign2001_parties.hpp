@@ -1,7 +1,9 @@
 // The parties of the curve benchmarks: a context on the built-in curve with
-// a fresh key pair, and the random source handed to nettle.
+// a fresh key pair, the random source handed to nettle, and the timer of the
+// programs that time single calls.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -28,6 +30,15 @@ struct Party {
 inline void nettle_random(void *ctx, size_t n, uint8_t *dst) {
     auto *g = static_cast<std::mt19937 *>(ctx);
     for (size_t i = 0; i < n; ++i) dst[i] = static_cast<uint8_t>((*g)());
+}
+
+// The time one call of f takes, in microseconds.
+template <class F>
+double micros(F &&f) {
+    const auto a = std::chrono::steady_clock::now();
+    f();
+    const auto b = std::chrono::steady_clock::now();
+    return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
 }  // namespace tavel_bench

@@ -4,25 +4,12 @@
 // time of each operation and the rate of the best.
 //   tavel_times [rounds]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "../sign2001_parties.hpp"
 #include "tavel.h"
-
-namespace {
-
-template <class F>
-double micros(F &&f) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    const auto b = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::micro>(b - a).count();
-}
-
-}  // namespace
 
 int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
@@ -33,9 +20,9 @@ int main(int argc, char **argv) {
     std::vector<double> t[3];
     int bad = 0;
     for (int i = 0; i < rounds; ++i) {
-        t[0].push_back(micros([&] { bad |= Tavel_LR34_10_2001_sign(&a.c, h, sig); }));
-        t[1].push_back(micros([&] { bad |= Tavel_LR34_10_2001_verify(&a.c, h, sig); }));
-        t[2].push_back(micros([&] { bad |= Tavel_LR34_10_2001_gen_mutual_key(&a.c, &b.pub, &shared); }));
+        t[0].push_back(tavel_bench::micros([&] { bad |= Tavel_LR34_10_2001_sign(&a.c, h, sig); }));
+        t[1].push_back(tavel_bench::micros([&] { bad |= Tavel_LR34_10_2001_verify(&a.c, h, sig); }));
+        t[2].push_back(tavel_bench::micros([&] { bad |= Tavel_LR34_10_2001_gen_mutual_key(&a.c, &b.pub, &shared); }));
     }
     const char *names[3] = {"sign", "verify", "key agreement"};
     for (int k = 0; k < 3; ++k) {

@@ -9,7 +9,6 @@
 #include <nettle/gostdsa.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -21,15 +20,8 @@
 namespace {
 
 using tavel_bench::nettle_random;
+using tavel_bench::micros;
 using tavel_bench::Party;
-
-template <class F>
-double micros(F &&f) {
-    const auto a = std::chrono::steady_clock::now();
-    f();
-    const auto b = std::chrono::steady_clock::now();
-    return std::chrono::duration<double, std::micro>(b - a).count();
-}
 
 }  // namespace
 
