@@ -10,7 +10,8 @@
 // whose rows have |u| + |v| <= 2^57. T is then applied to the full f and g
 // and to d, e (mod m), kept with f = d*x and g = e*x (mod m), so at the end
 // x^-1 = +-d. Numbers are held in limbs of 57 bits, so that dividing by
-// 2^57 drops one limb.
+// 2^57 drops one limb. Hosts without 128-bit products use the 32-bit form
+// of inverse32.cpp.
 #include "inverse.hpp"
 
 #include <cstring>
@@ -369,16 +370,6 @@ StepMod step_mod_of(const uint32_t *m_words) noexcept {
 Fe inv_vartime(const Fe &x, const StepMod &m) noexcept { return inv_vt(RtMod{m}, x); }
 
 }  // namespace detail
-
-#else  // no 128-bit products: Fermat, x^(p-2)
-
-namespace {
-constexpr uint32_t kPMinus2[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0x0000042fu};
-}
-
-Fe fe_inv(const GostPlain &m, const Fe &z) noexcept { return fe_pow(m, z, kPMinus2); }
-Fe fe_inv(const ModGost &m, const Fe &z) noexcept { return fe_pow(m, z, kPMinus2); }
-Fe fe_inv_vartime(const Fe &z) noexcept { return fe_pow(GostPlain{}, z, kPMinus2); }
 
 #endif  // TAVEL_FE64
 
