@@ -269,59 +269,59 @@ TAVEL_FE_INLINE void gost_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
 // The carry (borrow) out of 2^256 is folded back as -0x862 (+0x862), since
 // 2^256 = -0x862 (mod p); that fold itself carries (borrows) only for
 // results within 0x862 of 2^256 (of 0), left to the rare corrections.
-TAVEL_FE_INLINE void gost_sub_lazy(Fe &r, const Fe &a, const Fe &b) noexcept {
+namespace detail {
+// a - b (Sub) or a + b, then the carry or borrow out of 2^256 folded back.
+template <bool Sub>
+TAVEL_FE_INLINE void gost_lazy_chain(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_ASM)
     uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], m;
-    __asm__("subq %[b0], %[d0]\n\t"
-            "sbbq %[b1], %[d1]\n\t"
-            "sbbq %[b2], %[d2]\n\t"
-            "sbbq %[b3], %[d3]\n\t"
-            "sbbq %[m], %[m]\n\t"
-            "andl $0x862, %k[m]\n\t"
-            "addq %[m], %[d0]\n\t"
-            "adcq $0, %[d1]\n\t"
-            "adcq $0, %[d2]\n\t"
-            "adcq $0, %[d3]\n\t"
-            "sbbq %[m], %[m]\n\t"
-            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m] "=&r"(m)
-            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
-            : "cc");
+#define TAVEL_FE_LAZY_ASM(OP, OPC, FOLD, FOLDC)                                                   \
+    __asm__(OP " %[b0], %[d0]\n\t" OPC " %[b1], %[d1]\n\t" OPC " %[b2], %[d2]\n\t" OPC          \
+               " %[b3], %[d3]\n\t"                                                            \
+               "sbbq %[m], %[m]\n\t"                                                          \
+               "andl $0x862, %k[m]\n\t" FOLD " %[m], %[d0]\n\t" FOLDC " $0, %[d1]\n\t" FOLDC \
+               " $0, %[d2]\n\t" FOLDC " $0, %[d3]\n\t"                                        \
+               "sbbq %[m], %[m]\n\t"                                                          \
+            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m] "=&r"(m)      \
+            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])         \
+            : "cc")
+    if constexpr (Sub) {
+        TAVEL_FE_LAZY_ASM("subq", "sbbq", "addq", "adcq");
+    } else {
+        TAVEL_FE_LAZY_ASM("addq", "adcq", "subq", "sbbq");
+    }
+#undef TAVEL_FE_LAZY_ASM
     set_limbs(r, d0, d1, d2, d3);
-    if (m != 0) detail::lazy_carry(r);
+    const bool rare = m != 0;
 #else
     limb d[kLimbs];
-    const limb br = sub_limbs(d, a.v, b.v);
-    limb c = detail::lc_adc(0, d[0], (limb{0} - br) & 0x862u, r.v[0]);
-    for (int i = 1; i < kLimbs; ++i) c = detail::lc_adc(c, d[i], 0, r.v[i]);
-    if (c != 0) detail::lazy_carry(r);
+    limb c;
+    if constexpr (Sub) {
+        const limb br = sub_limbs(d, a.v, b.v);
+        c = lc_adc(0, d[0], (limb{0} - br) & 0x862u, r.v[0]);
+        for (int i = 1; i < kLimbs; ++i) c = lc_adc(c, d[i], 0, r.v[i]);
+    } else {
+        const limb cy = add_limbs(d, a.v, b.v);
+        c = lc_sbb(0, d[0], (limb{0} - cy) & 0x862u, r.v[0]);
+        for (int i = 1; i < kLimbs; ++i) c = lc_sbb(c, d[i], 0, r.v[i]);
+    }
+    const bool rare = c != 0;
 #endif
+    if (rare) {
+        if constexpr (Sub) {
+            lazy_carry(r);
+        } else {
+            lazy_borrow(r);
+        }
+    }
+}
+}  // namespace detail
+
+TAVEL_FE_INLINE void gost_sub_lazy(Fe &r, const Fe &a, const Fe &b) noexcept {
+    detail::gost_lazy_chain<true>(r, a, b);
 }
 TAVEL_FE_INLINE void gost_add_lazy(Fe &r, const Fe &a, const Fe &b) noexcept {
-#if defined(TAVEL_FE_ASM)
-    uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3], m;
-    __asm__("addq %[b0], %[d0]\n\t"
-            "adcq %[b1], %[d1]\n\t"
-            "adcq %[b2], %[d2]\n\t"
-            "adcq %[b3], %[d3]\n\t"
-            "sbbq %[m], %[m]\n\t"
-            "andl $0x862, %k[m]\n\t"
-            "subq %[m], %[d0]\n\t"
-            "sbbq $0, %[d1]\n\t"
-            "sbbq $0, %[d2]\n\t"
-            "sbbq $0, %[d3]\n\t"
-            "sbbq %[m], %[m]\n\t"
-            : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m] "=&r"(m)
-            : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3])
-            : "cc");
-    set_limbs(r, d0, d1, d2, d3);
-    if (m != 0) detail::lazy_borrow(r);
-#else
-    limb d[kLimbs];
-    const limb c = add_limbs(d, a.v, b.v);
-    limb br = detail::lc_sbb(0, d[0], (limb{0} - c) & 0x862u, r.v[0]);
-    for (int i = 1; i < kLimbs; ++i) br = detail::lc_sbb(br, d[i], 0, r.v[i]);
-    if (br != 0) detail::lazy_borrow(r);
-#endif
+    detail::gost_lazy_chain<false>(r, a, b);
 }
 
 // r mod p for r below 2^256 (< 2p): r - p when r >= p.
