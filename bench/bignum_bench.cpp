@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Modular exponentiation: LPower against OpenSSL's BN_mod_exp_mont_consttime
 // and libgcrypt's gcry_mpi_powm on the same moduli, bases and exponents.
 // Sizes: modulus bits / exponent bits as used by signing (256-bit

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST 28147-89 simple replacement: ours against libgcrypt and Crypto++.
 #include <benchmark/benchmark.h>
 #include <cryptopp/gost.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Gamma, gamma with feedback, MAC and file MAC: ours against libgcrypt and
 // the OpenSSL GOST engine's ciphers (when it loads), in the same run.
 //

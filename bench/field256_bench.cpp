@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The 256-bit field routines of the built-in curve in the plain form: each
 // case runs 64 operations per iteration, as one dependent chain (latency) or
 // as four independent chains (throughput).

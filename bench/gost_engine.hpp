@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The OpenSSL GOST engine, loaded and initialised once for every benchmark
 // that uses it; null when it does not load.
 #pragma once

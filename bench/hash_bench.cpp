@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.11-94 (test parameters) on 64 KiB and 64-byte messages: ours
 // against rhash, libgcrypt and nettle, whole message per iteration (context
 // set up, data, result).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Inversions of the built-in curve: field inverse by division steps
 // (constant and variable time) beside the Fermat power, and the inverse
 // modulo the group order. Each iteration inverts the previous result plus

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-2001: signing, verification and key agreement on the built-in
 // curve, beside libgcrypt (curve "GOST2001-test", the same curve), nettle
 // (gostdsa on gc256b = CryptoPro-A, same field size; its variable-point

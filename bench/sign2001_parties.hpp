@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The parties of the curve benchmarks: a context on the built-in curve with
 // a fresh key pair, the random source handed to nettle, and the timer of the
 // programs that time single calls.

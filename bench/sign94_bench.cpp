@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-94 signing and verification on both built-in sets, key
 // agreement in the three built-in groups; beside each, OpenSSL doing the
 // same modular work (sign: one exponentiation by a 256-bit k; verify: an

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 # Install rules, pkg-config file and CMake package config.
 include(CMakePackageConfigHelpers)
 

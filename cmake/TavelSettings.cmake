@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 # Build settings compiled into the library, written to generated/tavel_settings.hpp.
 
 # The key and initial value of Tavel_G28147_1989_mac_file_const, as hex in the

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 # 32-bit x86 Linux build on an x86_64 host (gcc-multilib). Not a cross build:
 # the programs run natively.
 set(CMAKE_C_FLAGS_INIT "-m32")

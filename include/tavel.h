@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 /*
  * tavel: GOST 28147-89, GOST R 34.11-94, GOST R 34.10-94 and GOST R 34.10-2001
  * through a flat C interface.

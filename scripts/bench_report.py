@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 """Builds and runs every benchmark, then writes bench/RESULTS.md.
 
 Benchmarks are named BM_<Impl>_<Case>[/<args>] (or BM_Hash_<Impl>/<args>);

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 """Checks the library's export lists against the public header.
 
   check_exports.py def                  exports/tavel.def: the header's names, ordinals 1..N

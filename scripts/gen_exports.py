@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 """Writes exports/tavel.def and exports/tavel.map from the prototypes of include/tavel.h.
 
 Ordinals run 1..75 in ascending byte order of the names (the header is read

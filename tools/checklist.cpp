@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Checksum lists: "HEX  NAME" lines as the coreutils checksum tools write
 // them, and the --check run over such a list.
 #include <cerrno>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The tavel command-line program: declarations shared by the command files.
 // Everything here is built on the public interface (tavel.h) only.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST 28147-89 from the command line: tavel ecb, gamma, cfb and mac.
 #include <cstring>
 

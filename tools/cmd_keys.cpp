@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Signature keys from the command line: tavel keygen, pubkey, sign, verify, dh.
 #include <cstring>
 

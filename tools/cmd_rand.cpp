@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // tavel rand N: random bytes from a fresh generator, as hex.
 #include <cerrno>
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Checksum-style commands: tavel hash (GOST R 34.11-94) and tavel mac-file
 // (the MAC of a file under the library's built-in key).
 #include "cli.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Key files of the tavel program: a small line-based text format.
 //
 //   # tavel key file: keep it secret

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Shared helpers of the tavel program: messages, secret wiping, hex, options,
 // binary input and output, the progress line and the hash's substitution box.
 #include <cerrno>

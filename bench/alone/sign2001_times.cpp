@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-2001 sign, verify and key agreement timed by single calls,
 // with no framework and no peer, so that every build (32-bit x86 Linux, the
 // Windows build under wine) can be timed. Prints the best and the median

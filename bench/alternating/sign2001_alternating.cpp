@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-2001 against nettle by alternating single calls: each round
 // makes one call of ours and one of the peer's for every operation, so both
 // see the same moments of a noisy machine. Prints the best and the median

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 /*
  * Using tavel from C: hash a message with GOST R 34.11-94, sign the hash with
  * GOST R 34.10-2001 on the built-in curve and verify it from a second context,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Multi-precision unsigned integers: n 32-bit host-order words, word 0 most
 // significant (1 <= n <= 64). Word routines and Montgomery arithmetic.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Montgomery arithmetic on native limbs: 64-bit limbs with 128-bit products
 // on 64-bit hosts, 32-bit limbs with 64-bit products elsewhere. Limb arrays
 // are little-endian (limb 0 least significant); R_L = 2^(limb bits * L).

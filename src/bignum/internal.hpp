@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Helpers shared by the multi-precision sources (not part of the interface).
 #pragma once
 

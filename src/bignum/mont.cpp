@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Montgomery arithmetic and exponentiation.
 //
 // Fast path: an odd modulus whose constant word is -m^-1 mod 2^32 (as every

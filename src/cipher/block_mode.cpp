@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Simple replacement (electronic code book) mode.
 #include "../frame/frame.hpp"
 #include "core.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The GOST 28147-89 block transformation on host-order words.
 //
 // A block is (N1, N2) = (word 0, word 1). The round t = N2 ^ ROTL11(S(N1 + k))

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // MAC of a whole file under the build's built-in key and initial value.
 //
 // Positions are 64-bit on every platform, so files of 2 GiB and more are

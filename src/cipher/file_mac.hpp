@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Length measurement of the file MAC, reachable by the tests.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Gamma (counter) mode.
 //
 // The gamma stream is E(N3_j, N4_j) serialised big-endian, the counters

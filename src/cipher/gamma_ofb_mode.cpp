@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Gamma with feedback (cipher feedback on 64-bit blocks).
 //
 // Gamma block j is E(C_{j-1}), C_0 being the initial value. Encryption is

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // MAC mode (imitovstavka).
 //
 // Data goes through `block`; a full block is run through the 16-round cycle

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Keys held as key minus mask beside the mask, re-masked after every use.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The tests and set-up that the four cipher mode contexts share.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Byte helpers shared by the stream modes (gamma, gamma with feedback, MAC).
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Round kernels of the stream modes for long calls.
 //
 // The rotation by 11 of the round function distributes over the XOR of the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Exported byte-order utilities. They reverse unconditionally; on a
 // little-endian host this is what the C library's functions of the same
 // names do, so a program that resolves either gets the same result.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Shared mechanics of every exported function: byte order, wiping, the
 // context lifecycle (clear, the init tests) and the status codes.
 #pragma once

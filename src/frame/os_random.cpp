@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The operating system's random source, mixed into the generator's seeding.
 #include "frame.hpp"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The wipe for compilers without GNU inline assembly (others use the inline
 // form in frame.hpp).
 #include "frame.hpp"

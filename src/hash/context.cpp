@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The streaming hash context: init, clear, update, final.
 //
 // The byte count is 64 bits wide (count holds the low word, count_high the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.11-94: the step (compression) function and the control-sum addition.
 //
 // Every 256-bit value is 32 bytes, least significant byte first; as words,

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The GOST R 34.11-94 step function.
 //
 // Key generation: A moves 64-bit parts and P is a byte transpose (as vector

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Generator steps, output words and the exported draws.
 #include "../frame/frame.hpp"
 #include "random.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Secret values: random blocks whitened by simple replacement under a
 // random key, handed out as big-endian words.
 #include "../cipher/core.hpp"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Seeding of a fresh generator from the time-stamp counter, the calendar
 // time and the operating system's random source.
 #include <ctime>

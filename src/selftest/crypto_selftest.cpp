@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Known-answer test of the cipher modes: a forced generator feeds keys, an
 // initial value and a plaintext through gamma, MAC and gamma-with-feedback
 // in a fixed chain. Because every mask draw moves the second key, the answer

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Known-answer test of the hash, the GOST R 34.10-94 signature and the
 // discrete-logarithm key agreement working together under a forced
 // generator: the compared r depends on every draw made before the signature.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-2001 context: parameters, key generation and key access.
 #include <cstddef>
 #include <cstring>

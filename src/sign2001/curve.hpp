@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Jacobian point arithmetic on y^2 = x^3 + a*x + b over the field of a 2001
 // context, in Montgomery form, on the 256-bit field routines.
 //

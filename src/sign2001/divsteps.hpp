@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Inversion by batches of division steps (Bernstein and Yang, "Fast
 // constant-time gcd computation and modular inversion", 2019), for one word
 // width: 64-bit words with 128-bit products (inverse.cpp) or 32-bit words

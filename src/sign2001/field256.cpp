@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The rare exact paths of the 256-bit field arithmetic.
 #include "field256.hpp"
 #include "product_i386.hpp"

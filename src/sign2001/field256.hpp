@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Arithmetic modulo a 256-bit odd modulus m in Montgomery form, R = 2^256.
 //
 // Elements are held as little-endian limbs: four 64-bit limbs where the

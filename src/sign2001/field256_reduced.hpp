@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The built-in field's routines for the rescheduled curve step (plain form,
 // p = 2^255 + 0x431): small linear combinations KA*a +- KB*b with one
 // reduction, exact for any 256-bit operands; products left partly reduced

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Fixed-base scalar multiplication k*P on the built-in curve for signing:
 // the comb table of P read in constant time, in the plain form of the field.
 #include "fixed_base.hpp"

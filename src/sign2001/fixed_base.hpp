@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Fast scalar multiplications of the built-in curve where only the affine x
 // of the result is used: k*P for signing (fixed-base table, constant time)
 // and z1*P + z2*Q for verification (table for P, signed window for Q).

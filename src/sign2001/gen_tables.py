@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 """Writes the constant data of the 2001 subsystem from the curve values:
 default_parms.cpp (the built-in parameter record) and base_table.cpp (the
 fixed-base table of the built-in base point). Run from this directory."""
@@ -141,6 +143,8 @@ def base_table():
     return "".join(s)
 
 
+LICENCE = "// SPDX-License-Identifier: BSD-2-Clause\n// Copyright (c) 2026 the tavel authors\n"
+
 if __name__ == "__main__":
-    open("default_parms.cpp", "w").write(default_parms())
-    open("base_table.cpp", "w").write(base_table())
+    open("default_parms.cpp", "w").write(LICENCE + default_parms())
+    open("base_table.cpp", "w").write(LICENCE + base_table())

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Field inversion by batches of division steps (divsteps.hpp) on 64-bit
 // words with 128-bit products: batches of 57 steps in three runs of 19,
 // numbers in five limbs of 57 bits. Hosts without 128-bit products use the

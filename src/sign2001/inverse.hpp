@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Inversion in the field of the built-in curve (p = 2^255 + 0x431) and
 // modulo a 256-bit odd modulus, by batches of Bernstein-Yang division steps.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Field inversion by batches of division steps (divsteps.hpp) on hosts
 // without 128-bit products (i386, 32-bit Windows): batches of 30 steps in
 // runs of 9, 9, 9 and 3, numbers in nine limbs of 30 bits, so that the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Inversion modulo the group order q of the built-in curve, for public
 // values (verification).
 #include "inverse.hpp"

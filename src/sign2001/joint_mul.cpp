@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Verification on the built-in curve: whether x(z1*P + z2*Q) mod q = r,
 // with the table of P and a signed window for the public key Q, in the plain
 // form of the field (variable time: every input is public).

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Point formulas of the built-in curve (a = 7, p = 2^255 + 0x431) in the
 // plain form of the field, for the scalar multiplications whose callers use
 // only the affine x of the result, free to differ from the exported building

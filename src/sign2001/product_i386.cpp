@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Products and squares in the built-in field (p = 2^255 + 0x431) for 32-bit
 // x86: the 512-bit product column by column (product scanning), each
 // column's partial products summed in three registers, and each high word

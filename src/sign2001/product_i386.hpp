@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Products and squares in the built-in field on 32-bit x86, in assembly.
 #pragma once
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-2001: the built-in record and the internal curve routines
 // shared by the context, signature and key agreement sources.
 #pragma once

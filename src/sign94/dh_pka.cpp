@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Diffie-Hellman key agreement in the multiplicative group modulo p.
 #include "../bignum/bignum.hpp"
 #include "../frame/frame.hpp"

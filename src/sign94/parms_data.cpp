@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The built-in parameter sets of GOST R 34.10-94 and the key agreement groups
 // built on them, as complete records. p, q and a are the standard's example
 // set and its 1024-bit companion; the derived words (Montgomery constants,

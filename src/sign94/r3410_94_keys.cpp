@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-94 context: parameters, key generation, key access.
 #include "../bignum/bignum.hpp"
 #include "../cipher/masked_key.hpp"

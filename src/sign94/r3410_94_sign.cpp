@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-94 signing and verification.
 //
 // Work buffer of Tavel_LSign and Tavel_LCheck: 24 host words, h in words

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-94 signatures and discrete-logarithm key agreement: the
 // built-in records and the checks shared by both contexts.
 #pragma once

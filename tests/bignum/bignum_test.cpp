@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Multi-precision routines: the documented edge cases, refusals of unusable
 // input, and random cross-checks against a plain second computation in the
 // test (schoolbook products and bit-serial remainders).

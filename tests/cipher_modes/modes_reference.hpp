@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Byte-by-byte reference of the three stream modes, written straight from
 // their step lists: one byte at a time, words converted in place with a byte
 // swap, the cipher from the literal reference (nibble boxes, literal rounds)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // docs/api.md against include/tavel.h: every exported function has a section
 // whose prototype is the header's, every record a field table with the
 // header's fields and types in order, every constant a table row with its

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 /*
  * Loads the shared library at run time and resolves every exported name:
  * on Windows by name and by ordinal (both must give the same address), on

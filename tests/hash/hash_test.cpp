@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.11-94 step and streaming context.
 //
 // The reference model below follows the algorithm's description literally:

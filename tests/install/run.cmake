@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: BSD-2-Clause
+# Copyright (c) 2026 the tavel authors
 # cmake -P driver of the install test (arguments: see tests/install/CMakeLists.txt).
 cmake_minimum_required(VERSION 3.25)
 

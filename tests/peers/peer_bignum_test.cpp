@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Multi-precision routines against libgcrypt's gcry_mpi on random odd
 // moduli of every size class, full and with leading zero words.
 #include <gcrypt.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Simple replacement mode against libgcrypt's GOST 28147-89 ECB.
 //
 // Byte orders: libgcrypt reads a key as eight little-endian words and a

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.11-94 under the test parameters against libgcrypt
 // (GCRY_MD_GOSTR3411_94), rhash (RHASH_GOST94) and nettle (gosthash94).
 // All three use the test parameter set, which is default_sbox, and write the

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Gamma with feedback and the MAC against libgcrypt's GOST 28147-89 CFB and
 // imitovstavka under the same boxes ("1.2.643.2.2.30.0" is default_sbox).
 //

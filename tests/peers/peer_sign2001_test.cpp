@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-2001 signatures exchanged with libgcrypt (curve "GOST2001-test",
 // the built-in curve) and nettle (gostdsa on its gc256b curve, which is
 // GOST2001-CryptoPro-A, set here through the custom path).

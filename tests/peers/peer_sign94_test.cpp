@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-94 signatures and the discrete-logarithm key agreement
 // against a second computation with libgcrypt's multi-precision integers:
 // keys, signatures (from the k that the generator delivers at the signature's

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The curve fast paths against the building blocks: the generated tables,
 // signing's k*P on edge and patterned scalars, verification's z1*P + z2*Q
 // on public keys and scalars that make the sum meet its own terms.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The 256-bit field routines give the words of the multi-precision layer.
 #include <gtest/gtest.h>
 

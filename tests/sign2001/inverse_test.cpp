@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Inversions in the field of the built-in curve and modulo its group order:
 // the division-step routines against the Fermat power and the
 // multi-precision layer.

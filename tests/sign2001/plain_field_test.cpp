@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The plain form of the built-in field (products through 2^256 = -0x862)
 // and the paths built on it give the values of the Montgomery routines.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // The rescheduled double-and-add of the built-in field gives the words and
 // the infinity flag of the step-by-step formulas, on the exact rare paths too.
 #include <gtest/gtest.h>

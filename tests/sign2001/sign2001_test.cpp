@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // GOST R 34.10-2001: curve building blocks, context, signatures, key agreement.
 #include <gtest/gtest.h>
 

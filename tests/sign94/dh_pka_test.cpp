@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Discrete-logarithm key agreement context.
 #include <gtest/gtest.h>
 

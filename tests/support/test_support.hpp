@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Helpers shared by the unit tests: hex conversion, generator step counting
 // and a plain reference of the block cipher.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 // Behaviour of the tavel program, run as a child process: output formats,
 // error messages and exit statuses, key file permissions and round trips.
 // Expected values are published known answers or calls of the library made

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
 /* A program outside the project, built against an installed tavel. It is
  * compiled as C99 with warnings as errors, so it also checks that the public
  * header is valid C. */
