@@ -333,10 +333,7 @@ struct AdxKernel {
 #undef TAVEL_BN_MUL_PAIRS
 #undef TAVEL_BN_ROW_OPERANDS
 
-// True when the processor has BMI2 and ADX (tested once, then remembered).
-bool have_adx() noexcept;
-// Tests only: 1 forces the plain kernel, 2 the assembly one, 0 detects again.
-void set_kernel_state(int state) noexcept;
+// The kernel is used where the processor has BMI2 and ADX (frame/cpu.hpp).
 #endif
 
 // ---- shared pieces ----------------------------------------------------------

@@ -7,17 +7,16 @@
 // fixed-window exponentiation. Any other modulus word or constant (an even
 // modulus, a foreign constant) runs the word-serial reference method, whose
 // results such inputs define.
-#include <atomic>
 #include <cstring>
 #include <type_traits>
 
 #include "bignum.hpp"
 #include "engine.hpp"
 #include "internal.hpp"
+#include "../frame/cpu.hpp"
 #include "../frame/frame.hpp"
 
 #if TAVEL_BN_ADX
-#include <cpuid.h>
 #endif
 
 namespace tavel::bignum {
@@ -118,7 +117,7 @@ template <class Fn>
 void with_engine(int L, Fn &&fn) noexcept {
     using namespace eng;
 #if TAVEL_BN_ADX
-    if (have_adx()) {
+    if (cpu::has(cpu::kBmi2 | cpu::kAdx)) {
         switch (L) {
             case 4: return fn(Fixed<AdxKernel, 4>{});
             case 8: return fn(Fixed<AdxKernel, 8>{});
@@ -228,28 +227,6 @@ int reference_power(const uint32_t *base, const uint32_t *exp, uint32_t *dst, in
 
 }  // namespace
 
-#if TAVEL_BN_ADX
-namespace {
-// 0 unknown, 1 absent, 2 present; a race only stores the same value.
-std::atomic<int> adx_state{0};
-}  // namespace
-
-void eng::set_kernel_state(int s) noexcept { adx_state.store(s, std::memory_order_relaxed); }
-
-bool eng::have_adx() noexcept {
-    std::atomic<int> &state = adx_state;
-    int s = state.load(std::memory_order_relaxed);
-    if (s == 0) {
-        unsigned a = 0, b = 0, c = 0, d = 0;
-        s = 1;
-        if (__get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 8)) != 0 &&
-            (b & (1u << 19)) != 0)
-            s = 2;
-        state.store(s, std::memory_order_relaxed);
-    }
-    return s == 2;
-}
-#endif
 
 uint32_t LMontConst(uint32_t w) noexcept {
     if ((w & 1) == 0) return 0;

@@ -100,17 +100,6 @@ void plain_sqr_c(Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
 void gost_sub_p_rare(Fe &r) noexcept { gost_sub_p_once(r); }
 
-namespace {
-bool detect_adx() noexcept {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(0), "c"(0));
-    if (eax < 7) return false;
-    __asm__("cpuid" : "=a"(eax), "=b"(ebx), "=c"(ecx), "=d"(edx) : "a"(7), "c"(0));
-    return (ebx & (1u << 8)) != 0 && (ebx & (1u << 19)) != 0;  // BMI2, ADX
-}
-}  // namespace
-
-const bool have_adx = detect_adx();
 #endif
 
 }  // namespace tavel::sign2001::detail

@@ -24,6 +24,7 @@
 #include <cstring>
 
 #include "../bignum/bignum.hpp"
+#include "../frame/cpu.hpp"
 
 #if (defined(__SIZEOF_INT128__) && defined(__x86_64__)) || \
     (defined(__i386__) && (defined(__GNUC__) || defined(__clang__)))
@@ -321,7 +322,7 @@ void plain_sqr_c(Fe &r, const Fe &a) noexcept;
 #if defined(TAVEL_FE64) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAVEL_FE_PLAIN_ASM 1
 // Whether the processor has mulx (BMI2) and adcx/adox (ADX).
-extern const bool have_adx;
+inline bool have_adx() noexcept { return cpu::has(cpu::kBmi2 | cpu::kAdx); }
 #endif
 }  // namespace detail
 
@@ -567,7 +568,7 @@ TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
 // r = a*b mod p in the plain form.
 TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
-    if (detail::have_adx) {
+    if (detail::have_adx()) {
         // the rare value at or above p
         if (plain_mul_asm<false>(r, a, b) != 0) detail::gost_sub_p_rare(r);
         return;
@@ -578,7 +579,7 @@ TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 
 TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
-    if (detail::have_adx) {
+    if (detail::have_adx()) {
         if (plain_sqr_asm<false>(r, a) != 0) detail::gost_sub_p_rare(r);
         return;
     }

@@ -141,7 +141,7 @@ TAVEL_FE_INLINE void gost_lin_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
 template <unsigned KA, unsigned KB, bool Neg>
 TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
-    if (detail::have_adx) {
+    if (detail::have_adx()) {
         detail::gost_lin_asm<KA, KB, Neg>(r, a, b);
         return;
     }
@@ -199,7 +199,7 @@ template <class M>
 TAVEL_FE_INLINE void lazy_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if constexpr (M::kPlain) {
-        if (detail::have_adx) {
+        if (detail::have_adx()) {
             detail::lazy_mul_asm(r, a, b);
             return;
         }
@@ -211,7 +211,7 @@ template <class M>
 TAVEL_FE_INLINE void lazy_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if constexpr (M::kPlain) {
-        if (detail::have_adx) {
+        if (detail::have_adx()) {
             detail::lazy_sqr_asm(r, a);
             return;
         }

@@ -83,18 +83,12 @@ __attribute__((target("avx2"))) void lookup_ct_avx2(int i, uint32_t j, Fe &x, Fe
     _mm256_storeu_ps(reinterpret_cast<float *>(y.v), a1);
 }
 
-bool detect_avx2() noexcept {
-    __builtin_cpu_init();  // may run before the run-time library's own initialisation
-    return __builtin_cpu_supports("avx2") != 0;
-}
-
-const bool kHaveAvx2 = detect_avx2();
 #endif
 
 inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
 #if defined(TAVEL_LOOKUP_SIMD)
     static_assert(sizeof(AffinePt) == 64, "table entries of 64 bytes");
-    if (kHaveAvx2) {
+    if (cpu::has(cpu::kAvx2)) {
         lookup_ct_avx2(i, j, x, y);
     } else {
         lookup_ct_sse2(i, j, x, y);
@@ -119,7 +113,7 @@ void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept {
         lookup_ct_sse2(i, j, x, y);
         return;
     }
-    if (variant == 2 && kHaveAvx2) {
+    if (variant == 2 && cpu::has(cpu::kAvx2)) {
         lookup_ct_avx2(i, j, x, y);
         return;
     }

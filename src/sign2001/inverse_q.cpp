@@ -11,7 +11,7 @@ namespace tavel::sign2001 {
 
 // Division steps in variable time (see inverse.cpp).
 void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept {
-    static const detail::StepMod q = detail::step_mod_of(LR34_10_2001_default_parms.q);
+    const detail::StepMod q = detail::step_mod_of(LR34_10_2001_default_parms.q);
     fe_store(v, detail::inv_vartime(fe_load(e), q));
 }
 

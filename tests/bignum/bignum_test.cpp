@@ -11,6 +11,7 @@
 
 #include "bignum/bignum.hpp"
 #include "bignum/engine.hpp"
+#include "frame/cpu.hpp"
 
 namespace {
 
@@ -422,9 +423,9 @@ TEST(BignumMont, RandomAgainstPlainArithmetic) { check_random_sizes(); }
 #if TAVEL_BN_ADX
 // The same with the plain row kernel where the assembly one would be chosen.
 TEST(BignumMont, PlainKernelAgainstPlainArithmetic) {
-    eng::set_kernel_state(1);
+    tavel::cpu::restrict_to(~(tavel::cpu::kBmi2 | tavel::cpu::kAdx));
     check_random_sizes();
-    eng::set_kernel_state(0);
+    tavel::cpu::restrict_to(~0u);
 }
 #endif
 
