@@ -18,5 +18,5 @@ lines = ["LIBRARY tavel", "EXPORTS"]
 lines += [f"    {n} @{i}" for i, n in enumerate(names, 1)]
 (ROOT / "exports" / "tavel.def").write_text("\n".join(lines) + "\n")
 
-mp = ["{", "  global:"] + [f"    {n};" for n in names] + ["  local:", "    *;", "};"]
+mp = ["TAVEL_0 {", "  global:"] + [f"    {n};" for n in names] + ["  local:", "    *;", "};"]
 (ROOT / "exports" / "tavel.map").write_text("\n".join(mp) + "\n")
