@@ -24,6 +24,11 @@
 #ifndef TAVEL_H
 #define TAVEL_H
 
+/* The version of this header and of the library built from it. */
+#define TAVEL_VERSION_MAJOR 0
+#define TAVEL_VERSION_MINOR 2
+#define TAVEL_VERSION_PATCH 0
+
 #include <stdint.h>
 
 #if defined(TAVEL_STATIC)

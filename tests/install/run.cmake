@@ -22,6 +22,14 @@ if(CONFIG)
 endif()
 run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix} ${config_arg})
 
+# The installed program runs from the prefix as it is: it finds the installed
+# library through its install RPATH (on Windows, the DLL beside it).
+file(GLOB tool ${prefix}/bin/tavel ${prefix}/bin/tavel.exe)
+if(tool)
+  message(STATUS "run the installed ${tool}")
+  run(${EMULATOR} ${tool} selftest)
+endif()
+
 # Each consumer project: configure against the prefix with find_package(tavel
 # CONFIG), build, run its tests.
 set(n 0)
