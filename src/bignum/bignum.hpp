@@ -44,4 +44,16 @@ int LMontMulMasked(uint32_t *a, const uint32_t *B, const uint32_t *m, int n) noe
 int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
            const uint32_t *m, int n) noexcept;
 
+// ---- on public values only (time and memory accesses follow the values) ----
+// dst = b1^e1 * b2^e2 (bases in Montgomery form, exponents of en words,
+// 1 <= en <= n) by one simultaneous sliding-window exponentiation; to_int as
+// for LPower. Equal to two LPower calls and their product. dst may alias
+// any input.
+int LPowerPair(const uint32_t *b1, const uint32_t *e1, const uint32_t *b2, const uint32_t *e2,
+               int en, uint32_t *dst, int to_int, const uint32_t *m, int n) noexcept;
+// dst = a^-1 mod m for an odd m (n plain words) by the binary extended
+// Euclidean algorithm; 0, or 1 with dst unchanged when gcd(a, m) != 1 or m
+// is even or zero. dst may alias a.
+int LInverseVar(uint32_t *dst, const uint32_t *a, const uint32_t *m, int n) noexcept;
+
 }  // namespace tavel::bignum

@@ -16,9 +16,6 @@
 #include "../frame/cpu.hpp"
 #include "../frame/frame.hpp"
 
-#if TAVEL_BN_ADX
-#endif
-
 namespace tavel::bignum {
 
 using namespace detail;
@@ -175,7 +172,7 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
     wipe(t, 2 * used);
 }
 
-// ---- fixed-window exponentiation on limbs ----------------------------------
+// ---- exponentiation on limbs ----------------------------------------------
 
 // Bits lo .. lo+cnt-1 (from the least significant end) of the n-word e.
 unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {
@@ -184,12 +181,20 @@ unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {
     return v;
 }
 
+// The exponentiations keep their tables in frames of their own, apart from
+// the frames of their callers (the stack stays within bounds).
+#define TAVEL_BN_NOINLINE __attribute__((noinline))
+
+// The widest window: 16 entries of the longest modulus keep the table of
+// LPower at 8 KiB (2^6 entries gain about 1% on 2048-bit exponents only).
+constexpr int kMaxWindow = 5;
+
 // T = base^e in Montgomery form over L limbs. base below R_L (reduced
 // here), one = R_L mod m. Leading zero words of e are skipped; the rest is
 // processed in windows of fixed width with every table entry read for
 // every window, so time depends on the exponent's length in words only.
 template <class E>
-void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const eng::W *m, eng::W mp,
+TAVEL_BN_NOINLINE void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const eng::W *m, eng::W mp,
                  const eng::W *one, int L) noexcept {
     using namespace eng;
     int top = 0;
@@ -197,9 +202,9 @@ void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const 
     const int nb = 32 * (n - top);
     for (int j = 0; j < L; ++j) T[j] = one[j];
     if (nb == 0) return;
-    const int w = nb > 1024 ? 6 : nb > 512 ? 5 : nb > 64 ? 4 : 3;
+    const int w = nb > 512 ? kMaxWindow : nb > 64 ? 4 : 3;
     const int count = 1 << w;
-    W tab[64 * kMaxLimbs], S[kMaxLimbs];
+    W tab[(1 << kMaxWindow) * kMaxLimbs], S[kMaxLimbs];
     for (int j = 0; j < L; ++j) tab[j] = one[j];
     E::mul(tab + L, base, one, m, mp, L);
     for (int k = 2; k < count; ++k) {
@@ -219,6 +224,134 @@ void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const 
     }
     wipe(tab, sizeof(W) * static_cast<unsigned>(count * L));
     wipe(S, sizeof S);
+}
+
+// Sliding windows over a public exponent of n words, from the top: the next
+// window at or below bit `from` ends at bit lo (its lowest bit, a 1) and has
+// the odd value val; lo = -1 when no 1 bit is left.
+struct Window {
+    int lo;
+    unsigned val;
+};
+Window next_window(const uint32_t *e, int n, int from, int w) noexcept {
+    int hi = from;
+    while (hi >= 0 && ((e[n - 1 - (hi >> 5)] >> (hi & 31)) & 1u) == 0) --hi;
+    if (hi < 0) return {-1, 0};
+    int lo = hi - w + 1 < 0 ? 0 : hi - w + 1;
+    while (((e[n - 1 - (lo >> 5)] >> (lo & 31)) & 1u) == 0) ++lo;
+    return {lo, exp_bits(e, n, lo, hi - lo + 1)};
+}
+
+// T = b1^e1 * b2^e2 in Montgomery form over L limbs, the exponents of en
+// words: one chain of squarings, each exponent cut into sliding windows
+// with a table of odd powers of its base. Public exponents only: the time
+// and the table indexes follow their bits.
+template <class E>
+TAVEL_BN_NOINLINE void power_pair_limbs(eng::W *T, const eng::W *b1, const uint32_t *e1, const eng::W *b2,
+                      const uint32_t *e2, int en, const eng::W *m, eng::W mp, const eng::W *one,
+                      int L) noexcept {
+    using namespace eng;
+    constexpr int kEntries = 1 << (kMaxWindow - 1);
+    const int top = 32 * en - 1;
+    const Window f1 = next_window(e1, en, top, 1), f2 = next_window(e2, en, top, 1);
+    const int hi = f1.lo > f2.lo ? f1.lo : f2.lo;  // the highest 1 bit of either
+    for (int j = 0; j < L; ++j) T[j] = one[j];
+    if (hi < 0) return;
+    const int w = hi >= 768 ? kMaxWindow : hi >= 96 ? 4 : 3;
+    const int count = 1 << (w - 1);
+    W tab[2][kEntries * kMaxLimbs], S[kMaxLimbs];
+    const W *bases[2] = {b1, b2};
+    for (int t = 0; t < 2; ++t) {  // b, b^3, b^5, ... (b reduced below m first)
+        W *tb = tab[t];
+        E::mul(tb, bases[t], one, m, mp, L);
+        E::sqr(S, tb, m, mp, L);
+        for (int k = 1; k < count; ++k) E::mul(tb + k * L, tb + (k - 1) * L, S, m, mp, L);
+    }
+    const uint32_t *es[2] = {e1, e2};
+    Window win[2] = {next_window(e1, en, hi, w), next_window(e2, en, hi, w)};
+    bool started = false;
+    for (int i = hi; i >= 0; --i) {
+        if (started) E::sqr(T, T, m, mp, L);
+        for (int t = 0; t < 2; ++t) {
+            if (win[t].lo != i) continue;
+            const W *x = tab[t] + (win[t].val >> 1) * L;
+            if (started) {
+                E::mul(T, T, x, m, mp, L);
+            } else {
+                for (int j = 0; j < L; ++j) T[j] = x[j];
+                started = true;
+            }
+            win[t] = next_window(es[t], en, i - 1, w);
+        }
+    }
+    wipe(S, sizeof S);
+}
+
+// The modulus on native limbs for the exponentiations: L limbs cover m's
+// significant words; when that is not n words (leading zero words, or an odd
+// n on a 64-bit host), bases move from R = 2^(32n) to R_L on the way in and
+// back on the way out.
+struct LimbModulus {
+    int L;
+    bool same;
+    eng::W mp;
+    eng::W M[eng::kMaxLimbs], one[eng::kMaxLimbs];  // m, and R_L mod m
+    uint32_t mle[kMaxWords];              // m, little-endian words
+    uint32_t rl[kMaxWords + 2];           // R_L mod m, little-endian words
+};
+
+void limb_modulus(LimbModulus &z, const uint32_t *m, int n, int sig) noexcept {
+    using namespace eng;
+    z.L = (sig + kWordsPerLimb - 1) / kWordsPerLimb;
+    z.same = z.L * kWordsPerLimb == n;
+    to_le(z.mle, m, n);
+    load_limbs(z.M, z.L, m, n);
+    W m0;
+    load_limbs(&m0, 1, m, n);
+    z.mp = neg_inverse_from(m0, m[n]);
+    pow2_mod(z.rl, z.L * kWordsPerLimb, z.mle, n);
+    uint32_t t[kMaxWords];
+    from_le(t, z.rl, n);
+    load_limbs(z.one, z.L, t, n);
+}
+
+// out = a base given in the interface's Montgomery form, on limbs in R_L form.
+void limbs_in(const LimbModulus &z, eng::W *out, const uint32_t *base, const uint32_t *m,
+              int n) noexcept {
+    if (z.same) {
+        eng::load_limbs(out, z.L, base, n);
+        return;
+    }
+    uint32_t bb[kMaxWords], r[kMaxWords], t[kMaxWords];
+    to_le(bb, base, n);
+    mont_mul_le(r, bb, [&](int i) { return z.rl[i]; }, z.mle, m[n], n);
+    from_le(t, r, n);
+    eng::load_limbs(out, z.L, t, n);
+    wipe(bb, sizeof bb);
+    wipe(r, sizeof r);
+    wipe(t, sizeof t);
+}
+
+// dst = T (R_L form, destroyed) out of Montgomery form (to_int != 0) or in
+// the interface's form.
+template <class En>
+void limbs_out(const LimbModulus &z, eng::W *T, uint32_t *dst, int to_int, int n) noexcept {
+    using namespace eng;
+    const int L = z.L;
+    if (to_int != 0 || !z.same) {
+        W X[kMaxLimbs];
+        for (int j = 0; j < L; ++j) X[j] = 0;
+        if (to_int != 0) {
+            X[0] = 1;
+        } else {  // back to R: times R mod m, divided by R_L
+            uint32_t r[kMaxWords], t[kMaxWords];
+            pow2_mod(r, n, z.mle, n);
+            from_le(t, r, n);
+            load_limbs(X, L, t, n);
+        }
+        En::mul(T, T, X, z.M, z.mp, L);
+    }
+    store_limbs(dst, n, T, L);
 }
 
 // Binary square-and-multiply with the reference product (any modulus).
@@ -372,56 +505,55 @@ int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
     if (sig == 0) return 1;  // zero modulus: refused
     if (!fast_modulus(m, n)) return reference_power(base, exp, dst, to_int, m, n);
 
-    // Work on as many limbs as m needs. When that is not n words, the base
-    // moves from R = 2^(32n) to R_L on the way in, and back on the way out.
-    const int L = (sig + kWordsPerLimb - 1) / kWordsPerLimb;
-    const bool same = L * kWordsPerLimb == n;
-    uint32_t mle[kMaxWords], w32[kMaxWords + 2], E[kMaxWords];
-    W M[kMaxLimbs], Bl[kMaxLimbs], one[kMaxLimbs], T[kMaxLimbs], X[kMaxLimbs];
-    to_le(mle, m, n);
+    LimbModulus z;
+    limb_modulus(z, m, n, sig);
+    uint32_t E[kMaxWords];
+    W Bl[kMaxLimbs], T[kMaxLimbs];
     std::memcpy(E, exp, sizeof(uint32_t) * static_cast<unsigned>(n));
-    load_limbs(M, L, m, n);
-    W m0;
-    load_limbs(&m0, 1, m, n);
-    const W mp = neg_inverse_from(m0, m[n]);
-    pow2_mod(w32, L * kWordsPerLimb, mle, n);  // R_L mod m
-    {
-        uint32_t t[kMaxWords];
-        from_le(t, w32, n);
-        load_limbs(one, L, t, n);
-        if (same) {
-            load_limbs(Bl, L, base, n);
-        } else {
-            uint32_t bb[kMaxWords], r[kMaxWords];
-            to_le(bb, base, n);
-            mont_mul_le(r, bb, [&](int i) { return w32[i]; }, mle, m[n], n);
-            from_le(t, r, n);
-            load_limbs(Bl, L, t, n);
-            wipe(bb, sizeof bb);
-            wipe(r, sizeof r);
-        }
-        wipe(t, sizeof t);
-    }
-    with_engine(L, [&](auto e) {
+    limbs_in(z, Bl, base, m, n);
+    with_engine(z.L, [&](auto e) {
         using En = decltype(e);
-        power_limbs<En>(T, Bl, E, n, M, mp, one, L);
-        if (to_int != 0 || !same) {
-            for (int j = 0; j < L; ++j) X[j] = 0;
-            if (to_int != 0) {
-                X[0] = 1;
-            } else {  // back to R: times R mod m, divided by R_L
-                uint32_t r[kMaxWords], t[kMaxWords];
-                pow2_mod(r, n, mle, n);
-                from_le(t, r, n);
-                load_limbs(X, L, t, n);
-            }
-            En::mul(T, T, X, M, mp, L);
-        }
+        power_limbs<En>(T, Bl, E, n, z.M, z.mp, z.one, z.L);
+        limbs_out<En>(z, T, dst, to_int, n);
     });
-    store_limbs(dst, n, T, L);
     wipe(E, sizeof E);
     wipe(T, sizeof T);
     wipe(Bl, sizeof Bl);
+    return 0;
+}
+
+int LPowerPair(const uint32_t *b1, const uint32_t *e1, const uint32_t *b2, const uint32_t *e2,
+               int en, uint32_t *dst, int to_int, const uint32_t *m, int n) noexcept {
+    using namespace eng;
+    if (n < 1 || n > kMaxWords || en < 1 || en > n) return 1;
+    const int sig = sig_iface(m, n);
+    if (sig == 0) return 1;  // zero modulus: refused
+    if (!fast_modulus(m, n)) {
+        // The products such a modulus defines, in the order of two powers.
+        uint32_t E[kMaxWords] = {}, u1[kMaxWords], u2[kMaxWords];
+        const std::size_t ew = sizeof(uint32_t) * static_cast<unsigned>(en);
+        std::memcpy(E + (n - en), e1, ew);
+        reference_power(b1, E, u1, 0, m, n);
+        std::memcpy(E + (n - en), e2, ew);
+        reference_power(b2, E, u2, 0, m, n);
+        LMontMul(u1, u2, m, n);
+        if (to_int != 0) LMontMul(u1, one_of(n), m, n);
+        std::memcpy(dst, u1, sizeof(uint32_t) * static_cast<unsigned>(n));
+        return 0;
+    }
+    LimbModulus z;
+    limb_modulus(z, m, n, sig);
+    uint32_t E1[kMaxWords], E2[kMaxWords];
+    W B1[kMaxLimbs], B2[kMaxLimbs], T[kMaxLimbs];
+    std::memcpy(E1, e1, sizeof(uint32_t) * static_cast<unsigned>(en));
+    std::memcpy(E2, e2, sizeof(uint32_t) * static_cast<unsigned>(en));
+    limbs_in(z, B1, b1, m, n);
+    limbs_in(z, B2, b2, m, n);
+    with_engine(z.L, [&](auto e) {
+        using En = decltype(e);
+        power_pair_limbs<En>(T, B1, E1, B2, E2, en, z.M, z.mp, z.one, z.L);
+        limbs_out<En>(z, T, dst, to_int, n);
+    });
     return 0;
 }
 

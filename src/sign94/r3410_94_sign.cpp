@@ -50,6 +50,16 @@ void mod_q(const uint32_t *v, const uint32_t *q, int n, uint32_t *out) noexcept 
     wipe(rem, sizeof rem);
 }
 
+// Whether q is the q of a built-in set (a prime).
+bool q_known_prime(const uint32_t *q) noexcept {
+    uint32_t d512 = 0, d1024 = 0;
+    for (int i = 0; i < s; ++i) {
+        d512 |= q[i] ^ LR34_10_1994_parms_512.q[i];
+        d1024 |= q[i] ^ LR34_10_1994_parms_1024.q[i];
+    }
+    return d512 == 0 || d1024 == 0;
+}
+
 int sign(LR34_10_1994_ctx *ctx, uint32_t *buf) noexcept {
     const int n = ctx->p_len / 4;
     const uint32_t *q = ctx->q;
@@ -113,30 +123,31 @@ int check(LR34_10_1994_ctx *ctx, uint32_t *buf) noexcept {
     if (bn::LCmp(s, sigma, q) >= 0) return TAVEL_SIG_SECOND_RANGE;
     if (is_zero(h, s)) h[s - 1] = 1;
 
-    // v = h^(q-2) mod q, the inverse of h modulo the prime q.
-    uint32_t e[s], t[s], v[s], w[s];
-    for (int i = 0; i < s; ++i) e[i] = q[i];
-    bn::LSub(s, e, bn::one_of(s));
-    bn::LSub(s, e, bn::one_of(s));
-    bn::LToMont(t, h, q, s);
-    bn::LPower(t, e, v, 1, q, s);
+    // v = h^(q-2) mod q, the inverse of h when q is prime: then found by the
+    // extended Euclidean algorithm (h and q are public).
+    uint32_t t[s], v[s], w[s];
+    if (!q_known_prime(q) || bn::LInverseVar(v, h, q, s) != 0) {
+        uint32_t e[s];
+        for (int i = 0; i < s; ++i) e[i] = q[i];
+        bn::LSub(s, e, bn::one_of(s));
+        bn::LSub(s, e, bn::one_of(s));
+        bn::LToMont(t, h, q, s);
+        bn::LPower(t, e, v, 1, q, s);
+    }
 
-    // z1 = sigma*v mod q and z2 = (q - r)*v mod q, right-aligned in n words.
-    uint32_t Z1[bn::kMaxWords] = {}, Z2[bn::kMaxWords] = {};
+    // z1 = sigma*v mod q and z2 = (q - r)*v mod q.
+    uint32_t z1[s], z2[s];
     for (int i = 0; i < s; ++i) w[i] = sigma[i];
     bn::LMontMul(w, v, q, s);
-    bn::LToMont(Z1 + (n - s), w, q, s);
+    bn::LToMont(z1, w, q, s);
     for (int i = 0; i < s; ++i) w[i] = q[i];
     bn::LSub(s, w, r);
     bn::LMontMul(w, v, q, s);
-    bn::LToMont(Z2 + (n - s), w, q, s);
+    bn::LToMont(z2, w, q, s);
 
-    // u = (a^z1 * y^z2 mod p) mod q
-    uint32_t u1[bn::kMaxWords], u2[bn::kMaxWords], u[s];
-    bn::LPower(ctx->a_mont, Z1, u1, 0, ctx->p, n);
-    bn::LPower(ctx->public_key, Z2, u2, 0, ctx->p, n);
-    bn::LMontMul(u1, u2, ctx->p, n);
-    bn::LMontMul(u1, bn::one_of(n), ctx->p, n);
+    // u = (a^z1 * y^z2 mod p) mod q, one joint exponentiation.
+    uint32_t u1[bn::kMaxWords], u[s];
+    bn::LPowerPair(ctx->a_mont, z1, ctx->public_key, z2, s, u1, 1, ctx->p, n);
     mod_q(u1, q, n, u);
 
     uint32_t diff = 0;

@@ -516,3 +516,158 @@ TEST(BignumMont, ModulusOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The joint power equals two powers and their product, at every size, with
+// full and short moduli, exponents of every length up to n words (zero and
+// one included), and with dst the same array as an input.
+void check_power_pair() {
+    for (size_t n : {1, 2, 3, 8, 9, 16, 17, 32, 64}) {
+        const int ni = static_cast<int>(n);
+        for (size_t zeros : {size_t{0}, size_t{1}, n / 2}) {
+            if (zeros >= n) continue;
+            const Words m = random_modulus(n, zeros), M = modulus(m);
+            for (int trial = 0; trial < 4; ++trial) {
+                const size_t en = trial == 0 ? 1 : trial == 1 ? std::min<size_t>(n, 8) : n;
+                const Words b1 = mont_form(below(m), m), b2 = mont_form(below(m), m);
+                Words e1 = random_words(en), e2 = random_words(en);
+                if (trial == 0) e1.assign(en, 0);                       // b1^0
+                if (trial == 1) e2.assign(en, 0), e2[en - 1] = 1;       // b2^1
+                if (trial == 3) e1.assign(en, 0xffffffffu);             // all ones
+                Words E1(n, 0), E2(n, 0);
+                std::copy(e1.begin(), e1.end(), E1.end() - static_cast<long>(en));
+                std::copy(e2.begin(), e2.end(), E2.end() - static_cast<long>(en));
+                for (int to_int : {0, 1}) {
+                    Words u1(n), u2(n), want(n), got(n);
+                    LPower(b1.data(), E1.data(), u1.data(), 0, M.data(), ni);
+                    LPower(b2.data(), E2.data(), u2.data(), 0, M.data(), ni);
+                    LMontMul(u1.data(), u2.data(), M.data(), ni);
+                    if (to_int) LMontMul(u1.data(), one_of(ni), M.data(), ni);
+                    ASSERT_EQ(LPowerPair(b1.data(), e1.data(), b2.data(), e2.data(),
+                                         static_cast<int>(en), got.data(), to_int, M.data(), ni),
+                              0);
+                    EXPECT_EQ(got, u1) << n << " " << zeros << " " << trial;
+                    got = b2;  // dst the same array as a base
+                    LPowerPair(b1.data(), e1.data(), got.data(), e2.data(), static_cast<int>(en),
+                               got.data(), to_int, M.data(), ni);
+                    EXPECT_EQ(got, u1);
+                }
+            }
+        }
+    }
+}
+
+TEST(BignumPowerPair, EqualsTwoPowersAndTheirProduct) { check_power_pair(); }
+
+#if TAVEL_BN_ADX
+TEST(BignumPowerPair, PlainKernelEqualsTwoPowers) {
+    tavel::cpu::restrict_to(~(tavel::cpu::kBmi2 | tavel::cpu::kAdx));
+    check_power_pair();
+    tavel::cpu::restrict_to(~0u);
+}
+#endif
+
+// A modulus without its Montgomery constant (even, or a foreign constant
+// word) gives what the two column-method powers and products give.
+TEST(BignumPowerPair, ModulusWithoutItsConstantFollowsTwoPowers) {
+    for (size_t n : {1, 2, 8, 16}) {
+        const int ni = static_cast<int>(n);
+        for (int kind = 0; kind < 2; ++kind) {
+            Words m = random_modulus(n, 0);
+            if (kind == 0) m[n - 1] &= ~1u;
+            Words M = modulus(m);
+            if (kind == 1) M[n] ^= 0x100u;
+            const Words b1 = random_words(n), b2 = random_words(n);
+            const Words e1 = random_words(1), e2 = random_words(1);
+            Words E1(n, 0), E2(n, 0), u1(n), u2(n), got(n);
+            E1[n - 1] = e1[0];
+            E2[n - 1] = e2[0];
+            LPower(b1.data(), E1.data(), u1.data(), 0, M.data(), ni);
+            LPower(b2.data(), E2.data(), u2.data(), 0, M.data(), ni);
+            LMontMul(u1.data(), u2.data(), M.data(), ni);
+            LMontMul(u1.data(), one_of(ni), M.data(), ni);
+            LPowerPair(b1.data(), e1.data(), b2.data(), e2.data(), 1, got.data(), 1, M.data(), ni);
+            EXPECT_EQ(got, u1) << n << " " << kind;
+        }
+    }
+}
+
+TEST(BignumPowerPair, RefusedLengthsAndModulus) {
+    Words m = random_modulus(8, 0), M = modulus(m), x = random_words(8), d(8, 7);
+    EXPECT_EQ(LPowerPair(x.data(), x.data(), x.data(), x.data(), 9, d.data(), 1, M.data(), 8), 1);
+    EXPECT_EQ(LPowerPair(x.data(), x.data(), x.data(), x.data(), 0, d.data(), 1, M.data(), 8), 1);
+    const Words zero(9, 0);
+    EXPECT_EQ(LPowerPair(x.data(), x.data(), x.data(), x.data(), 8, d.data(), 1, zero.data(), 8), 1);
+    EXPECT_EQ(d, Words(8, 7));
+}
+
+Le gcd(Le a, Le b) {
+    trim(a);
+    trim(b);
+    while (!b.empty()) {
+        Le r = mod(a, b);
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The inverse against the product it must give, and the refusals where
+// there is none; for a prime modulus it equals a^(m-2) mod m.
+TEST(BignumInverse, InverseOrRefusal) {
+    for (size_t n : {1, 2, 3, 8, 16, 64}) {
+        const int ni = static_cast<int>(n);
+        for (size_t zeros : {size_t{0}, n / 2, n - 1}) {
+            const Words m = random_modulus(n, zeros);
+            for (int trial = 0; trial < 6; ++trial) {
+                Words a = trial == 0 ? Words(n, 0) : random_words(n);  // also above m
+                if (trial == 1) a = m, a[n - 1] -= 1;                  // m - 1
+                if (trial == 2) {                                      // a multiple of a factor
+                    a = Words(n, 0);
+                    a[n - 1] = 3;
+                }
+                Words d(n, 0x5a5a5a5au);
+                const int st = LInverseVar(d.data(), a.data(), m.data(), ni);
+                const Le g = gcd(le_of(m), le_of(a));
+                const bool coprime = g.size() == 1 && g[0] == 1;
+                EXPECT_EQ(st, coprime ? 0 : 1) << n;
+                if (coprime) {
+                    EXPECT_LT(cmp(le_of(d), le_of(m)), 0);
+                    const Le one = mod(mul(le_of(d), le_of(a)), le_of(m));
+                    const Le unit = mod(Le{1}, le_of(m));
+                    EXPECT_EQ(cmp(one, unit), 0) << n;
+                } else {
+                    EXPECT_EQ(d, Words(n, 0x5a5a5a5au));
+                }
+            }
+        }
+    }
+    // m = 1: the inverse of anything is 0; even and zero moduli are refused.
+    Words one(4, 0), even(4, 0), zero(4, 0), a = random_words(4), d(4, 9);
+    one[3] = 1;
+    even[3] = 10;
+    EXPECT_EQ(LInverseVar(d.data(), a.data(), one.data(), 4), 0);
+    EXPECT_EQ(d, zero);
+    EXPECT_EQ(LInverseVar(d.data(), a.data(), even.data(), 4), 1);
+    EXPECT_EQ(LInverseVar(d.data(), a.data(), zero.data(), 4), 1);
+    // A prime modulus (2^255 - 19): a^(m-2) mod m.
+    Words p(8, 0xffffffffu);
+    p[0] = 0x7fffffffu;
+    p[7] = 0xffffffedu;
+    const Words P = modulus(p);
+    for (int trial = 0; trial < 8; ++trial) {
+        const Words x = below(p);
+        Words e = p, want(8), got(8);
+        e[7] -= 2;
+        const Words X = mont_form(x, p);
+        LPower(X.data(), e.data(), want.data(), 1, P.data(), 8);
+        got = x;  // dst the same array as a
+        ASSERT_EQ(LInverseVar(got.data(), got.data(), p.data(), 8), x == Words(8, 0) ? 1 : 0);
+        if (x != Words(8, 0)) {
+            EXPECT_EQ(got, want);
+        }
+    }
+}
+
+}  // namespace
