@@ -55,6 +55,13 @@ def atomic_instructions(objdump, path):
     return bad
 
 
+def report_atomics(objdump, path):
+    found = atomic_instructions(objdump, path)
+    for line in found[:10]:
+        print(f"atomic instruction: {line}")
+    return 1 if found else 0
+
+
 def cmd_objects(a):
     bad = 0
     paths = [p for p in open(a.list).read().split() if p]
@@ -105,9 +112,7 @@ def cmd_so(a):
     if size > ptr:
         print(f".init_array holds {size // ptr} entries: constructors beyond the toolchain's own")
         bad = 1
-    for line in atomic_instructions(a.objdump, a.path)[:10]:
-        print(f"atomic instruction: {line}")
-        bad = 1
+    bad |= report_atomics(a.objdump, a.path)
     print(f"{a.path}: needs {needed}, {size // ptr} start-up entry")
     return bad
 
@@ -143,9 +148,7 @@ def cmd_dll(a):
         if extra:
             print(f"imports from {dll} beyond the allowed ones: {sorted(extra)}")
             bad = 1
-    for line in atomic_instructions(a.objdump, a.path)[:10]:
-        print(f"atomic instruction: {line}")
-        bad = 1
+    bad |= report_atomics(a.objdump, a.path)
     print(f"{a.path}: entry {base + entry:#x}, imports "
           + "; ".join(f"{d}: {', '.join(sorted(n))}" for d, n in sorted(imports.items())))
     return bad
