@@ -42,7 +42,7 @@ void BM_Tavel_ECB(benchmark::State &st) {
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
 }
-BENCHMARK(BM_Tavel_ECB)->Arg(kBig);
+BENCHMARK(BM_Tavel_ECB)->Arg(kBig)->Arg(64);
 
 void BM_Gcrypt_ECB(benchmark::State &st) {
     const size_t n = static_cast<size_t>(st.range(0));
@@ -60,7 +60,7 @@ void BM_Gcrypt_ECB(benchmark::State &st) {
     gcry_cipher_close(h);
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
 }
-BENCHMARK(BM_Gcrypt_ECB)->Arg(kBig);
+BENCHMARK(BM_Gcrypt_ECB)->Arg(kBig)->Arg(64);
 // One block through the peer's own call.
 BENCHMARK(BM_Gcrypt_ECB)->Name("BM_Gcrypt_OneBlock")->Arg(8);
 
@@ -75,7 +75,7 @@ void BM_CryptoPP_ECB(benchmark::State &st) {
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * n));
 }
-BENCHMARK(BM_CryptoPP_ECB)->Arg(kBig);
+BENCHMARK(BM_CryptoPP_ECB)->Arg(kBig)->Arg(64);
 BENCHMARK(BM_CryptoPP_ECB)->Name("BM_CryptoPP_OneBlock")->Arg(8);
 
 void BM_Tavel_GenSecretKey(benchmark::State &st) {
