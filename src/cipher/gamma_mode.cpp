@@ -140,6 +140,7 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_crypt(G28147_1989_gamma_ctx *ct
                                                        const void *in, void *out,
                                                        int32_t nbytes) {
     if (int st = cipher::mode_data_check(ctx, in, out, cipher::kMagic)) return st;
+    if (!cipher::position_ok(ctx->gamma_pos, 8)) return TAVEL_BAD_PARAMETER;
     if (nbytes > 0)
         cipher::gamma_stream(ctx, static_cast<const uint8_t *>(in), static_cast<uint8_t *>(out),
                              static_cast<std::size_t>(nbytes));

@@ -196,6 +196,7 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
 template <bool Decrypt>
 int ofb_crypt(G28147_1989_gamma_ofb_ctx *ctx, const void *in, void *out, int32_t nbytes) {
     if (int st = mode_data_check(ctx, in, out, kMagic)) return st;
+    if (!position_ok(ctx->gamma_pos, 8)) return TAVEL_BAD_PARAMETER;
     if (nbytes > 0) {
         const auto *src = static_cast<const uint8_t *>(in);
         auto *dst = static_cast<uint8_t *>(out);

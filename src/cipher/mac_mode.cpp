@@ -106,6 +106,7 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_update(G28147_1989_mac_ctx *ctx,
                                                       const void *data, int32_t nbytes) {
     if (ctx == nullptr || data == nullptr) return TAVEL_NULL_ARG;
     if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (!cipher::position_ok(ctx->fill, 8)) return TAVEL_BAD_PARAMETER;
     if (nbytes > 0)
         cipher::mac_absorb(ctx, static_cast<const uint8_t *>(data),
                            static_cast<std::size_t>(nbytes));
@@ -118,6 +119,7 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_update(G28147_1989_mac_ctx *ctx,
 TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_final(G28147_1989_mac_ctx *ctx, void *mac) {
     if (ctx == nullptr || mac == nullptr) return TAVEL_NULL_ARG;
     if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (!cipher::position_ok(ctx->fill, 8)) return TAVEL_BAD_PARAMETER;
     uint32_t m[2] = {ctx->state[0], ctx->state[1]};
     if (ctx->fill != 0) {
         uint32_t d[2];

@@ -34,4 +34,9 @@ inline int mode_data_check(const Ctx *ctx, const void *in, const void *out,
     return TAVEL_OK;
 }
 
+// A position field of a record (`gamma_pos`, `fill`) is one that init and
+// the data calls can leave: 0..limit. Anything else is a corrupted record,
+// refused before it indexes a buffer.
+inline bool position_ok(int32_t pos, int32_t limit) noexcept { return pos >= 0 && pos <= limit; }
+
 }  // namespace tavel::cipher

@@ -80,6 +80,14 @@ const uint8_t *absorb_run(const Tables &t, Running &r, const uint8_t *held, cons
     return last;
 }
 
+// The fields a data call indexes or counts with hold what init and update
+// can leave: `fill` 0..32, a byte count of whole blocks, and `fill` 0 only
+// while nothing was received. Anything else is a corrupted record.
+inline bool record_ok(const R34_11_1994_ctx *ctx) noexcept {
+    if (ctx->fill < 0 || ctx->fill > 32 || (ctx->count & 31u) != 0) return false;
+    return ctx->fill != 0 || (ctx->count == 0 && ctx->count_high == 0);
+}
+
 }  // namespace
 }  // namespace tavel::hash
 
@@ -114,6 +122,7 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_update(R34_11_1994_ctx *ctx, const vo
                                                   int32_t nbytes) {
     if (ctx == nullptr || data == nullptr) return TAVEL_NULL_ARG;
     if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (!hash::record_ok(ctx)) return TAVEL_BAD_PARAMETER;
     if (nbytes <= 0) return TAVEL_OK;
 
     const auto *p = static_cast<const uint8_t *>(data);
@@ -156,6 +165,7 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_update(R34_11_1994_ctx *ctx, const vo
 TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_final(R34_11_1994_ctx *ctx, void *out) {
     if (ctx == nullptr || out == nullptr) return TAVEL_NULL_ARG;
     if (ctx->initialised != 1) return TAVEL_NOT_INIT;
+    if (!hash::record_ok(ctx)) return TAVEL_BAD_PARAMETER;
 
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     uint32_t h[8];

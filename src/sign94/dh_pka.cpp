@@ -31,6 +31,21 @@ bool peer_usable(const uint32_t *residue, const uint32_t *p, int n) noexcept {
     return !zero_or_one && bn::LCmp(n, residue, pm1) != 0;
 }
 
+// Whether the n words of x are all zero: one test of their OR, so the time
+// does not depend on where a non-zero word sits.
+bool all_zero(const uint32_t *x, int n) noexcept {
+    uint32_t acc = 0;
+    for (int i = 0; i < n; ++i) acc |= x[i];
+    return acc == 0;
+}
+
+// Whether the n-word residue x is 1.
+bool is_one(const uint32_t *x, int n) noexcept {
+    uint32_t acc = x[n - 1] ^ 1u;
+    for (int i = 0; i < n - 1; ++i) acc |= x[i];
+    return acc == 0;
+}
+
 }  // namespace
 
 extern "C" {
@@ -88,8 +103,11 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_secret_key(LDH_PKA_ctx *ctx) {
     if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
     // Eight blocks fill the whole field; its first p_len bytes, read as a
     // big-endian number, are x, and only they are turned into host words.
-    random::gen_secret_key(ctx->rng, ctx->secret_key, 8);
-    load_be_words(ctx->secret_key, ctx->secret_key, words(ctx));
+    // An exponent of 0 would make every value it yields 1: drawn again.
+    do {
+        random::gen_secret_key(ctx->rng, ctx->secret_key, 8);
+        load_be_words(ctx->secret_key, ctx->secret_key, words(ctx));
+    } while (all_zero(ctx->secret_key, static_cast<int>(words(ctx))));
     ctx->flags |= kSecret;
     return TAVEL_OK;
 }
@@ -101,9 +119,18 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_public_key(LDH_PKA_ctx *ctx) {
     if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
     if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
     const int n = static_cast<int>(words(ctx));
+    // An exponent of 0, or one that takes g to 1, gives the public value 1,
+    // which would tell every peer the shared value: refused, nothing written.
+    if (all_zero(ctx->secret_key, n)) return TAVEL_BAD_PARAMETER;
+    uint32_t y[bn::kMaxWords], c[bn::kMaxWords];
+    scoped_wipe guard(y, c);
     // y*R mod p. For a p with leading zero words (the wide group) the
     // exponentiation itself works over p's significant words.
-    bn::LPower(ctx->g_mont, ctx->secret_key, ctx->public_key, 0, ctx->p, n);
+    bn::LPower(ctx->g_mont, ctx->secret_key, y, 0, ctx->p, n);
+    for (int i = 0; i < n; ++i) c[i] = y[i];
+    bn::LMontMul(c, bn::one_of(n), ctx->p, n);  // y itself
+    if (is_one(c, n)) return TAVEL_BAD_PARAMETER;
+    for (int i = 0; i < n; ++i) ctx->public_key[i] = y[i];
     ctx->flags |= kPublic;
     return TAVEL_OK;
 }
@@ -161,7 +188,11 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_mutual_key(LDH_PKA_ctx *ctx, const vo
     for (int i = 0; i < n; ++i) c[i] = t[i];
     bn::LMontMul(c, bn::one_of(n), ctx->p, n);  // the residue
     if (!peer_usable(c, ctx->p, n)) return TAVEL_BAD_PARAMETER;
+    // An exponent of 0 (or one the peer's order divides) gives the shared
+    // value 1, known to anyone: refused, nothing written.
+    if (all_zero(ctx->secret_key, n)) return TAVEL_BAD_PARAMETER;
     bn::LPower(t, ctx->secret_key, t, 1, ctx->p, n);  // peer^x mod p
+    if (is_one(t, n)) return TAVEL_BAD_PARAMETER;
     store_be_words(key_out, t, words(ctx));
     return TAVEL_OK;
 }

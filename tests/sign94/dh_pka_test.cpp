@@ -545,26 +545,36 @@ TEST(DhPka, TinyGroup) {
     LDH_PKA_ctx c;
     Tavel_LDH_PKA_clear(&c);
     ASSERT_EQ(Tavel_LDH_PKA_set_parms(&c, &rng, p.data(), 4, g.data()), 0);
-    ASSERT_EQ(Tavel_LDH_PKA_gen_secret_key(&c), 0);
-    ASSERT_EQ(Tavel_LDH_PKA_gen_public_key(&c), 0);
-    Bytes xb(4), yb(4);
-    int32_t len;
-    Tavel_LDH_PKA_get_secret_key(&c, xb.data(), &len);
-    Tavel_LDH_PKA_get_public_key(&c, yb.data(), &len);
-    const uint32_t x = tavel::load_be32(xb.data());
     auto pow_mod = [](uint64_t b, uint32_t e) {
         uint64_t r = 1;
         for (b %= 23; e != 0; e >>= 1, b = b * b % 23)
             if (e & 1) r = r * b % 23;
         return static_cast<uint32_t>(r);
     };
+    // A drawn exponent that takes g to 1 (a multiple of 22) has its public
+    // value refused; such a key is cleared and drawn again.
+    Bytes xb(4), yb(4);
+    int32_t len;
+    uint32_t x = 0;
+    for (;;) {
+        ASSERT_EQ(Tavel_LDH_PKA_gen_secret_key(&c), 0);
+        Tavel_LDH_PKA_get_secret_key(&c, xb.data(), &len);
+        x = tavel::load_be32(xb.data());
+        ASSERT_NE(x, 0u);
+        if (pow_mod(5, x) != 1) break;
+        EXPECT_EQ(Tavel_LDH_PKA_gen_public_key(&c), TAVEL_BAD_PARAMETER);
+        ASSERT_EQ(Tavel_LDH_PKA_clear_secret_key(&c), 0);
+    }
+    ASSERT_EQ(Tavel_LDH_PKA_gen_public_key(&c), 0);
+    Tavel_LDH_PKA_get_public_key(&c, yb.data(), &len);
     EXPECT_EQ(tavel::load_be32(yb.data()), pow_mod(5, x));
     for (uint32_t peer : {0u, 1u, 2u, 21u, 22u, 23u, 24u, 45u, 46u, 0xffffffffu}) {
         uint8_t in[4], out[4] = {0xcc, 0xcc, 0xcc, 0xcc};
         tavel::store_be32(in, peer);
         const int st = Tavel_LDH_PKA_gen_mutual_key(&c, in, out);
         const uint32_t res = peer % 23;
-        if (res == 0 || res == 1 || res == 22) {
+        // Refused peers, and a shared value of 1 (the peer's order divides x).
+        if (res == 0 || res == 1 || res == 22 || pow_mod(peer, x) == 1) {
             EXPECT_EQ(st, 17) << peer;
             EXPECT_EQ(tavel::load_be32(out), 0xccccccccu);
         } else {
