@@ -160,13 +160,14 @@ bool feed_input(Input &in, Update update) {
     return ok;
 }
 
-// ---- the substitution box of the hash's test parameter set -----------------
-void fill_test_sbox(G28147_1989_sbox &sbox);
-
 // ---- hashing ----------------------------------------------------------------
-// Hashes the whole input with GOST R 34.11-94 (test parameters, zero start
-// vector); out receives the 32 bytes as Tavel_R34_11_1994_final writes them.
-bool hash_input(Input &in, uint8_t out[32]);
+struct SboxInfo;
+// Hashes the whole input with GOST R 34.11-94 (the given parameters, zero
+// start vector); out receives the 32 bytes as Tavel_R34_11_1994_final writes
+// them, which is the order the other GOST tools print.
+bool hash_input(Input &in, const SboxInfo &sbox, uint8_t out[32]);
+// The same over n bytes in memory.
+bool hash_bytes(const SboxInfo &sbox, const uint8_t *data, size_t n, uint8_t out[32]);
 
 // ---- checksum lists ("HEX  NAME" lines) -----------------------------------
 // Formats one line; names with a backslash or a line break are escaped and the

@@ -4,23 +4,44 @@
 #include <cstring>
 
 #include "cli.hpp"
+#include "keyfile.hpp"
+#include "params.hpp"
 
 namespace cli {
 namespace {
 
-const OptionDef kKeyIv[] = {{"--key", true}, {"--iv", true}};
+const OptionDef kOptions[] = {
+    {"--key", true}, {"--key-file", true}, {"--sbox", true}, {"--iv", true}};
 
 enum class Direction { kEncrypt, kDecrypt };
 
-// Decodes --key (required, 32 bytes) and --iv (optional, 8 bytes) and wipes
-// their text from the command line.
-bool key_and_iv(Args &args, bool iv_allowed, std::vector<uint8_t> &key,
-                std::vector<uint8_t> &iv, bool &have_iv) {
+// How a mode takes its initial value.
+enum class Iv { kNone, kRequired, kOptional };
+
+// Decodes the key (--key HEX or --key-file FILE, exactly one) and --iv, and
+// wipes the key's text from the command line.
+bool key_and_iv(Args &args, Iv iv_use, std::vector<uint8_t> &key, std::vector<uint8_t> &iv,
+                bool &have_iv) {
     have_iv = false;
     const std::string *k = args.get("--key");
+    const std::string *kf = args.get("--key-file");
     bool ok = true;
-    if (!k) {
-        error("the option --key HEX is required");
+    if (k && kf) {
+        error("give the key once: --key HEX or --key-file FILE");
+        ok = false;
+    } else if (kf) {
+        std::string text;
+        ok = read_small_file(*kf, text, nullptr);
+        if (ok && text.size() == 32) {
+            key.assign(text.begin(), text.end());
+        } else if (ok) {
+            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+            ok = text.size() == 64 && from_hex(text, key);
+            if (!ok) error("%s: a key file holds 32 bytes, or 64 hex digits", kf->c_str());
+        }
+        wipe(text);
+    } else if (!k) {
+        error("the option --key HEX (or --key-file FILE) is required");
         ok = false;
     } else {
         ok = parse_hex_arg("--key", *k, 32, key);
@@ -28,12 +49,16 @@ bool key_and_iv(Args &args, bool iv_allowed, std::vector<uint8_t> &key,
     args.wipe_value("--key");
     if (!ok) return false;
     if (const std::string *v = args.get("--iv")) {
-        if (!iv_allowed) {
+        if (iv_use == Iv::kNone) {
             error("option '--iv' is not used by this mode");
             return false;
         }
         if (!parse_hex_arg("--iv", *v, 8, iv)) return false;
         have_iv = true;
+    } else if (iv_use == Iv::kRequired) {
+        error("the option --iv HEX is required: a fresh initial value for every message "
+              "under one key (or use 'tavel encrypt')");
+        return false;
     }
     return true;
 }
@@ -61,16 +86,17 @@ bool parse_direction(const Args &args, Direction &dir) {
 
 // Options, direction, key and initial value of ecb, gamma and cfb. Returns
 // -1 when the command goes on, otherwise the exit status to return.
-int parse_stream_command(int argc, char **argv, bool iv_allowed, Direction &dir,
-                         std::vector<uint8_t> &key, std::vector<uint8_t> &iv, bool &have_iv) {
+int parse_stream_command(int argc, char **argv, Iv iv_use, Direction &dir,
+                         std::vector<uint8_t> &key, std::vector<uint8_t> &iv, bool &have_iv,
+                         const SboxInfo *&sbox) {
     Args args;
-    int rc = parse_command(argc, argv, kKeyIv, iv_allowed ? 2 : 1, args);
+    int rc = parse_command(argc, argv, kOptions, iv_use == Iv::kNone ? 3 : 4, args);
     if (rc >= 0) return rc;
-    if (!parse_direction(args, dir)) {
+    if (!parse_direction(args, dir) || !(sbox = sbox_option(args.get("--sbox")))) {
         args.wipe_value("--key");
         return kExitError;
     }
-    if (!key_and_iv(args, iv_allowed, key, iv, have_iv)) return kExitError;
+    if (!key_and_iv(args, iv_use, key, iv, have_iv)) return kExitError;
     return -1;
 }
 
@@ -85,8 +111,8 @@ struct Stream {
         G28147_1989_mac_ctx mac;
     } ctx;
 
-    Stream() {
-        fill_test_sbox(sbox);
+    explicit Stream(const SboxInfo &s) {
+        fill_sbox(s, sbox);
         std::memset(&rng, 0, sizeof rng);
         std::memset(&ctx, 0, sizeof ctx);
     }
@@ -125,10 +151,11 @@ int cmd_ecb(int argc, char **argv) {
     Direction dir;
     std::vector<uint8_t> key, iv;
     bool have_iv;
-    int rc = parse_stream_command(argc, argv, false, dir, key, iv, have_iv);
+    const SboxInfo *sbox = nullptr;
+    int rc = parse_stream_command(argc, argv, Iv::kNone, dir, key, iv, have_iv, sbox);
     if (rc >= 0) return rc;
 
-    Stream s;
+    Stream s(*sbox);
     int st = Tavel_G28147_1989_block_clear(&s.ctx.block);
     if (st == 0) st = Tavel_G28147_1989_block_init(&s.ctx.block, &s.sbox, &s.rng, key.data());
     wipe(key);
@@ -148,10 +175,11 @@ int cmd_gamma(int argc, char **argv) {
     Direction dir;
     std::vector<uint8_t> key, iv;
     bool have_iv;
-    int rc = parse_stream_command(argc, argv, true, dir, key, iv, have_iv);
+    const SboxInfo *sbox = nullptr;
+    int rc = parse_stream_command(argc, argv, Iv::kRequired, dir, key, iv, have_iv, sbox);
     if (rc >= 0) return rc;
 
-    Stream s;
+    Stream s(*sbox);
     int st = Tavel_G28147_1989_gamma_clear(&s.ctx.gamma);
     if (st == 0)
         st = Tavel_G28147_1989_gamma_init(&s.ctx.gamma, &s.sbox, &s.rng, key.data(),
@@ -172,10 +200,11 @@ int cmd_cfb(int argc, char **argv) {
     Direction dir;
     std::vector<uint8_t> key, iv;
     bool have_iv;
-    int rc = parse_stream_command(argc, argv, true, dir, key, iv, have_iv);
+    const SboxInfo *sbox = nullptr;
+    int rc = parse_stream_command(argc, argv, Iv::kRequired, dir, key, iv, have_iv, sbox);
     if (rc >= 0) return rc;
 
-    Stream s;
+    Stream s(*sbox);
     int st = Tavel_G28147_1989_gamma_ofb_clear(&s.ctx.ofb);
     if (st == 0)
         st = Tavel_G28147_1989_gamma_ofb_init(&s.ctx.ofb, &s.sbox, &s.rng, key.data(),
@@ -195,22 +224,27 @@ int cmd_cfb(int argc, char **argv) {
 
 int cmd_mac(int argc, char **argv) {
     Args args;
-    int rc = parse_command(argc, argv, kKeyIv, 2, args);
+    int rc = parse_command(argc, argv, kOptions, 4, args);
     if (rc >= 0) return rc;
     if (args.positional.size() > 1) {
         args.wipe_value("--key");
         return error("expects at most one FILE (see 'tavel mac --help')");
     }
+    const SboxInfo *sbox = sbox_option(args.get("--sbox"));
+    if (!sbox) {
+        args.wipe_value("--key");
+        return kExitError;
+    }
     std::vector<uint8_t> key, iv;
     bool have_iv;
-    if (!key_and_iv(args, true, key, iv, have_iv)) return kExitError;
+    if (!key_and_iv(args, Iv::kOptional, key, iv, have_iv)) return kExitError;
 
     Input in;
     if (!in.open(args.positional.empty() ? "-" : args.positional[0])) {
         wipe(key);
         return kExitError;
     }
-    Stream s;
+    Stream s(*sbox);
     int st = Tavel_G28147_1989_mac_clear(&s.ctx.mac);
     if (st == 0)
         st = Tavel_G28147_1989_mac_init(&s.ctx.mac, &s.sbox, &s.rng, key.data(),

@@ -3,16 +3,17 @@
 // Checksum-style commands: tavel hash (GOST R 34.11-94) and tavel mac-file
 // (the MAC of a file under the library's built-in key).
 #include "cli.hpp"
+#include "params.hpp"
 
 namespace cli {
 namespace {
 
 // ---- hash -------------------------------------------------------------------
-int hash_one(const std::string &name, std::string &hex, void *) {
+int hash_one(const std::string &name, std::string &hex, void *user) {
     Input in;
     if (!in.open(name)) return 1;
     uint8_t h[32];
-    if (!hash_input(in, h)) return 1;
+    if (!hash_input(in, *static_cast<const SboxInfo *>(user), h)) return 1;
     hex = to_hex(h, sizeof h);
     return 0;
 }
@@ -41,11 +42,11 @@ int mac_file_one(const std::string &name, std::string &hex, void *) {
 
 // Prints "SUM  NAME" for every name; errors are reported and the rest go on.
 int sum_files(const std::vector<std::string> &names,
-              int (*compute)(const std::string &, std::string &, void *)) {
+              int (*compute)(const std::string &, std::string &, void *), void *user) {
     int rc = kExitOk;
     for (const std::string &name : names) {
         std::string hex;
-        if (compute(name, hex, nullptr) != 0) {
+        if (compute(name, hex, user) != 0) {
             rc = kExitError;
             continue;
         }
@@ -64,20 +65,17 @@ int cmd_hash(int argc, char **argv) {
     Args args;
     int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
-    if (const std::string *sbox = args.get("--sbox")) {
-        if (*sbox != "test")
-            return error("unknown substitution box '%s': the only one is 'test' (the test "
-                         "parameter set of GOST R 34.11-94)",
-                         sbox->c_str());
-    }
+    const SboxInfo *sbox = sbox_option(args.get("--sbox"));
+    if (!sbox) return kExitError;
+    void *user = const_cast<SboxInfo *>(sbox);
     if (const std::string *list = args.get("--check")) {
         if (!args.positional.empty())
             return error("--check LIST takes no FILE arguments");
-        return run_check(*list, 64, hash_one, nullptr);
+        return run_check(*list, 64, hash_one, user);
     }
     std::vector<std::string> names = args.positional;
     if (names.empty()) names.push_back("-");
-    return sum_files(names, hash_one);
+    return sum_files(names, hash_one, user);
 }
 
 int cmd_mac_file(int argc, char **argv) {
@@ -94,7 +92,7 @@ int cmd_mac_file(int argc, char **argv) {
     for (const std::string &name : args.positional)
         if (name == "-")
             return error("standard input cannot be used: the library reads the named file");
-    return sum_files(args.positional, mac_file_one);
+    return sum_files(args.positional, mac_file_one, nullptr);
 }
 
 }  // namespace cli

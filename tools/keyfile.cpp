@@ -30,20 +30,47 @@ const AlgInfo kAlgs[] = {
 
 constexpr long kMaxKeyFile = 64 * 1024;
 
-// Reads the whole file into text (at most kMaxKeyFile bytes).
+}  // namespace
+
 bool read_small_file(const std::string &path, std::string &text, unsigned *mode) {
-    std::FILE *fp = std::fopen(path.c_str(), "rb");
+    // Opened without blocking and checked before any read: a FIFO, a device or
+    // a directory named as a key file is refused at once.
+#ifdef _WIN32
+    int fd = _open(path.c_str(), _O_RDONLY | _O_BINARY);
+#else
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+#endif
+    if (fd < 0) {
+        error("%s: cannot open: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+#ifdef _WIN32
+    struct _stati64 st;
+    bool regular = _fstati64(fd, &st) == 0 && (st.st_mode & _S_IFMT) == _S_IFREG;
+    if (mode) *mode = 0;  // no POSIX permissions to check
+#else
+    struct stat st;
+    bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (mode) *mode = static_cast<unsigned>(st.st_mode & 0777);
+#endif
+    if (!regular) {
+#ifdef _WIN32
+        _close(fd);
+#else
+        ::close(fd);
+#endif
+        error("%s: not a regular file", path.c_str());
+        return false;
+    }
+#ifdef _WIN32
+    std::FILE *fp = _fdopen(fd, "rb");
+#else
+    std::FILE *fp = fdopen(fd, "rb");
+#endif
     if (!fp) {
         error("%s: cannot open: %s", path.c_str(), std::strerror(errno));
         return false;
     }
-#ifndef _WIN32
-    struct stat st;
-    if (mode && fstat(fileno(fp), &st) == 0 && S_ISREG(st.st_mode))
-        *mode = static_cast<unsigned>(st.st_mode & 0777);
-#else
-    if (mode) *mode = 0;  // no POSIX permissions to check
-#endif
     text.assign(static_cast<size_t>(kMaxKeyFile) + 1, '\0');
     size_t n = std::fread(&text[0], 1, text.size(), fp);
     bool bad = std::ferror(fp) != 0;
@@ -56,13 +83,14 @@ bool read_small_file(const std::string &path, std::string &text, unsigned *mode)
     }
     if (n > static_cast<size_t>(kMaxKeyFile)) {
         wipe(text);
-        error("%s: not a tavel key file (larger than %ld bytes)", path.c_str(), kMaxKeyFile);
+        error("%s: not a key file (larger than %ld bytes)", path.c_str(), kMaxKeyFile);
         return false;
     }
     text.resize(n);
     return true;
 }
 
+namespace {
 }  // namespace
 
 const AlgInfo *find_alg(const std::string &name) {
@@ -86,6 +114,30 @@ bool KeyFile::load(const std::string &path, bool need_secret) {
     std::string text;
     unsigned mode = 0;
     if (!read_small_file(path, text, &mode)) return false;
+    bool ok = text.find("-----BEGIN ") != std::string::npos ? parse_pem(path, text)
+                                                            : parse_lines(path, text);
+    wipe(text);
+    if (!ok) return false;
+    if (!secret.empty() && (mode & 077) != 0)
+        warning("%s holds a secret key and is accessible by other users (mode %03o); "
+                "it should be 0600",
+                path.c_str(), mode);
+    if (need_secret && secret.empty()) {
+        error("%s: a public key file: this command needs the key file with the secret key",
+              path.c_str());
+        return false;
+    }
+    if (!check_pair(path) || !check_public(path)) {
+        wipe(secret);
+        return false;
+    }
+    return true;
+}
+
+bool KeyFile::parse_lines(const std::string &path, std::string &text) {
+    curve = &test_curve();
+    digest = &test_sbox();
+    pem = false;
 
     // The text is parsed in place, by index: no copy of a secret value is made
     // beside the text and the decoded bytes, and both are wiped.
@@ -185,19 +237,11 @@ bool KeyFile::load(const std::string &path, bool need_secret) {
               path.c_str(), alg->name, alg->public_len, 2 * alg->public_len, pub.size());
         return false;
     }
-    if (secret_file && (mode & 077) != 0)
-        warning("%s holds a secret key and is accessible by other users (mode %03o); "
-                "it should be 0600",
-                path.c_str(), mode);
-    if (need_secret && !secret_file) {
-        error("%s: a public key file: this command needs the key file with the secret key",
-              path.c_str());
-        return false;
-    }
     return true;
 }
 
 std::string KeyFile::text(bool with_secret) const {
+    if (pem) return pem_text(with_secret);
     // Reserved once, so that growing never leaves a copy of the secret behind.
     std::string t;
     t.reserve(256 + 2 * (secret.size() + pub.size()));

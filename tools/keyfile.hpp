@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// Key files of the tavel program: a small line-based text format.
+// Key files of the tavel program. GOST R 34.10-2001 keys are PEM: PKCS#8
+// PrivateKeyInfo ("PRIVATE KEY") and SubjectPublicKeyInfo ("PUBLIC KEY") with
+// the GOST OIDs and encodings of RFC 4491 (the form the OpenSSL GOST engine
+// writes). GOST R 34.10-94 keys, and older files, use a small line-based format:
 //
 //   # tavel key file: keep it secret
 //   tavel-key-file: 1
@@ -16,6 +19,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "params.hpp"
 
 namespace cli {
 
@@ -33,15 +38,38 @@ const AlgInfo &alg_info(Alg alg);
 
 struct KeyFile {
     const AlgInfo *alg = nullptr;
+    const CurveInfo *curve = nullptr;   // gost2001: the curve
+    const SboxInfo *digest = nullptr;   // the hash parameters that sign and verify use
+    bool pem = false;                   // read from (or to be written as) PEM
     std::vector<uint8_t> secret;   // 32 bytes, big-endian; empty in a public key file
     std::vector<uint8_t> pub;      // gost94-*: y, p_len bytes; gost2001: x || y, 64 bytes
 
     ~KeyFile();
-    // Reads PATH. need_secret: a public key file is refused. Prints errors.
+    // Reads PATH (a regular file only: anything else is refused before it is
+    // read). need_secret: a public key file is refused. The public key is
+    // checked against the parameters and, in a key file, against the one
+    // derived from the secret. Prints errors.
     bool load(const std::string &path, bool need_secret);
-    // Text of the key file (with the secret) or of the public key file.
+    // Text of the key file (with the secret) or of the public key file, in
+    // the file's form (PEM or the line format).
     std::string text(bool with_secret) const;
+
+    // Checks a public key (pub) against the parameters; false after the error.
+    bool check_public(const std::string &what) const;
+    // Parses PEM text (a private or public key); false after the error.
+    bool parse_pem(const std::string &path, const std::string &text);
+    std::string pem_text(bool with_secret) const;
+
+private:
+    bool parse_lines(const std::string &path, std::string &text);
+    // A key file's secret must be in 1..q-1 and its stored public key the one
+    // the secret gives; a PKCS#8 key, which stores none, gets that one.
+    bool check_pair(const std::string &path);
 };
+
+// Reads a small regular file whole (key files, signature files); refuses
+// other kinds of file without blocking on them. Prints errors.
+bool read_small_file(const std::string &path, std::string &text, unsigned *mode);
 
 // Creates PATH with TEXT: mode 0600 when secret (0644 before the umask
 // otherwise); an existing file is refused unless force, in which case it is

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "cli.hpp"
+#include "params.hpp"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -395,52 +396,52 @@ void Progress::done() {
     shown_ = false;
 }
 
-// ---- substitution box -------------------------------------------------------
-void fill_test_sbox(G28147_1989_sbox &sbox) {
-    // The test parameter set of GOST R 34.11-94, K8 first and K1 last.
-    static const uint8_t rows[8][16] = {
-        {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
-        {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
-        {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
-        {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
-        {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
-        {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
-        {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
-        {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},
-    };
-    std::memset(&sbox, 0, sizeof sbox);
-    std::memcpy(sbox.rows, rows, sizeof rows);
-}
-
 // ---- hashing ----------------------------------------------------------------
-bool hash_input(Input &in, uint8_t out[32]) {
+namespace {
+// The hash context of one run, with its substitution box record beside it.
+struct Hasher {
     G28147_1989_sbox sbox;
-    fill_test_sbox(sbox);
     Random_ctx rng;
-    std::memset(&rng, 0, sizeof rng);
     R34_11_1994_ctx ctx;
-    std::memset(&ctx, 0, sizeof ctx);
-    int st = Tavel_R34_11_1994_clear(&ctx);
-    if (st == 0) st = Tavel_R34_11_1994_init(&ctx, &sbox, &rng, nullptr);
-    if (st != 0) {
-        library_error("Tavel_R34_11_1994_init", st);
-        return false;
-    }
 
-    bool ok = feed_input(in, [&](const uint8_t *data, int32_t n) {
-        st = Tavel_R34_11_1994_update(&ctx, data, n);
+    explicit Hasher(const SboxInfo &s) {
+        fill_sbox(s, sbox);
+        std::memset(&rng, 0, sizeof rng);
+        std::memset(&ctx, 0, sizeof ctx);
+    }
+    ~Hasher() {
+        Tavel_R34_11_1994_clear(&ctx);
+        wipe(&rng, sizeof rng);
+    }
+    bool init() {
+        int st = Tavel_R34_11_1994_clear(&ctx);
+        if (st == 0) st = Tavel_R34_11_1994_init(&ctx, &sbox, &rng, nullptr);
+        if (st != 0) library_error("Tavel_R34_11_1994_init", st);
+        return st == 0;
+    }
+    bool update(const uint8_t *data, int32_t n) {
+        int st = Tavel_R34_11_1994_update(&ctx, data, n);
         if (st != 0) library_error("Tavel_R34_11_1994_update", st);
         return st == 0;
-    });
-    if (ok) {
-        st = Tavel_R34_11_1994_final(&ctx, out);
-        if (st != 0) {
-            library_error("Tavel_R34_11_1994_final", st);
-            ok = false;
-        }
     }
-    Tavel_R34_11_1994_clear(&ctx);
-    return ok;
+    bool final(uint8_t out[32]) {
+        int st = Tavel_R34_11_1994_final(&ctx, out);
+        if (st != 0) library_error("Tavel_R34_11_1994_final", st);
+        return st == 0;
+    }
+};
+}  // namespace
+
+bool hash_input(Input &in, const SboxInfo &sbox, uint8_t out[32]) {
+    Hasher h(sbox);
+    if (!h.init()) return false;
+    bool ok = feed_input(in, [&](const uint8_t *data, int32_t n) { return h.update(data, n); });
+    return ok && h.final(out);
+}
+
+bool hash_bytes(const SboxInfo &sbox, const uint8_t *data, size_t n, uint8_t out[32]) {
+    Hasher h(sbox);
+    return h.init() && h.update(data, static_cast<int32_t>(n)) && h.final(out);
 }
 
 }  // namespace cli
