@@ -48,7 +48,11 @@ void reverse32(uint8_t *h) {
 // A signature given as 128 hex digits, or the name of a file holding the 64
 // bytes (or their hex).
 bool read_signature(const std::string &arg, std::vector<uint8_t> &sig) {
-    if (arg.size() == 128 && from_hex(arg, sig)) return true;
+    if (from_hex(arg, sig)) {
+        if (sig.size() == 64) return true;
+        error("--sig: a signature is 64 bytes (128 hex digits), or the file that holds it");
+        return false;
+    }
     std::string text;
     if (!read_small_file(arg, text, nullptr)) return false;
     if (text.size() == 64) {

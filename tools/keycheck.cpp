@@ -37,8 +37,10 @@ bool KeyFile::check_pair(const std::string &path) {
         st = Tavel_LR34_10_1994_get_parms(&s.s94, p.data(), &plen, q, &qlen, g.data());
         if (st != 0 || qlen != 32) return library_error("Tavel_LR34_10_1994_get_parms", st) == 0;
     }
-    if (all_zero(secret.data(), 32) || compare_be(secret.data(), q, 32) >= 0)
-        return error("%s: the secret key is not in 1..q-1 for its parameters", path.c_str()) == 0;
+    // Zero, or a multiple of q below 2^256, gives the point at infinity (or 1).
+    // The library's own keys may lie above q (they act as d mod q).
+    if (all_zero(secret.data(), 32) || compare_be(secret.data(), q, 32) == 0)
+        return error("%s: the secret key is zero modulo q", path.c_str()) == 0;
     if (alg->alg == Alg::kGost2001) {
         if ((st = Tavel_LR34_10_2001_set_secret_key(&s.s01, secret.data())) != 0 ||
             (st = Tavel_LR34_10_2001_gen_public_key(&s.s01)) != 0)

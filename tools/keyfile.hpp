@@ -62,7 +62,7 @@ struct KeyFile {
 
 private:
     bool parse_lines(const std::string &path, std::string &text);
-    // A key file's secret must be in 1..q-1 and its stored public key the one
+    // A key file's secret must be non-zero modulo q and its stored public key the one
     // the secret gives; a PKCS#8 key, which stores none, gets that one.
     bool check_pair(const std::string &path);
 };

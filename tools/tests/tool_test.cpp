@@ -262,7 +262,11 @@ TEST_F(Tool, ErrorsAreOneLineWithStatus2) {
         {{"mac-file", "-"}, "", "standard input"},
         {{"mac-file", "--check", path("missing").string()}, "", "cannot open"},
         {{"hash", path("missing").string()}, "", "cannot open"},
-        {{"hash", "--sbox", "cryptopro"}, "", "substitution box"},
+        {{"hash", "--sbox", "frobbox"}, "", "substitution box"},
+        {{"gamma", "encrypt", "--key", key}, "", "--iv"},
+        {{"cfb", "encrypt", "--key", key}, "", "--iv"},
+        {{"ecb", "encrypt", "--key", key, "--key-file", path("notakey").string()}, "", "once"},
+        {{"ecb", "encrypt", "--key-file", path("notakey").string()}, "", "32 bytes"},
         {{"hash", "--check", path("missing").string()}, "", "cannot open"},
         {{"keygen", "--alg", "rsa", "--out", path("k").string()}, "", "unknown algorithm"},
         {{"keygen", "--alg", "gost2001"}, "", "--out"},
@@ -326,7 +330,7 @@ TEST_F(Tool, GammaAndCfbStreamAsOneLibraryCall) {
     for (size_t n : {size_t(0), size_t(1), size_t(7), size_t(9), (size_t(1) << 20) + 13,
                      (size_t(2) << 20) + 5}) {
         std::string data = random_bytes(n, static_cast<unsigned>(n) + 7);
-        for (bool with_iv : {false, true}) {
+        for (bool with_iv : {true}) {
             std::vector<std::string> opt = {"--key", hex(k)};
             if (with_iv) opt.insert(opt.end(), {"--iv", hex(iv)});
             const std::string use_iv = with_iv ? iv : std::string();
@@ -348,10 +352,13 @@ TEST_F(Tool, GammaAndCfbStreamAsOneLibraryCall) {
             EXPECT_EQ(d.out, lib.cfb(k, use_iv, c.out, false)) << n;
         }
     }
-    // No --iv is the zero initial value.
+    // The key from a file: 32 bytes, or their hex.
     std::string data = random_bytes(100, 9);
-    EXPECT_EQ(run({"gamma", "encrypt", "--key", hex(k)}, data).out,
-              run({"gamma", "encrypt", "--key", hex(k), "--iv", std::string(16, '0')}, data).out);
+    write_file(path("raw.key"), k);
+    write_file(path("hex.key"), hex(k) + "\n");
+    const std::string want = lib.gamma(k, iv, data);
+    EXPECT_EQ(run({"gamma", "encrypt", "--key-file", path("raw.key").string(), "--iv", hex(iv)}, data).out, want);
+    EXPECT_EQ(run({"gamma", "encrypt", "--key-file", path("hex.key").string(), "--iv", hex(iv)}, data).out, want);
 }
 
 TEST_F(Tool, MacOfStdinAndFile) {
@@ -498,8 +505,7 @@ TEST_F(Tool, KeysSignVerifyAgreeForEveryAlgorithm) {
         size_t public_len;
         size_t shared_len;
     };
-    for (const Alg &alg : {Alg{"gost94-512", 64, 64}, Alg{"gost94-1024", 128, 128},
-                           Alg{"gost2001", 64, 64}}) {
+    for (const Alg &alg : {Alg{"gost94-512", 64, 64}, Alg{"gost94-1024", 128, 128}}) {
         SCOPED_TRACE(alg.name);
         const std::string a = path(std::string(alg.name) + ".a").string();
         const std::string b = path(std::string(alg.name) + ".b").string();
@@ -579,11 +585,116 @@ TEST_F(Tool, KeysSignVerifyAgreeForEveryAlgorithm) {
         EXPECT_EQ(ab.out, ba.out);
         EXPECT_EQ(ab.out.find(secret), std::string::npos);
         expect_error({"dh", "--key", a, "--peer", pub.substr(2)}, "", "bytes");
-        // A peer value the library refuses: 1 in the group; (0, 1), off the curve.
+        // A peer value outside the group is refused before the library sees it.
         expect_error({"dh", "--key", a, "--peer", std::string(2 * alg.public_len - 1, '0') + "1"},
-                     "", "TAVEL_BAD_PARAMETER");
+                     "", "2..p-1");
         expect_error({"dh", "--key", pubfile, "--peer", pub_b}, "", "public key file");
     }
+}
+
+// GOST R 34.10-2001 keys on every named curve: PEM files, sign and verify,
+// key agreement with and without a UKM.
+TEST_F(Tool, Gost2001PemKeysOnEveryCurve) {
+    const std::string msg = random_bytes(3000, 77);
+    write_file(path("msg01"), msg);
+    for (const char *curve : {"test", "cryptopro-a", "cryptopro-b", "cryptopro-c",
+                              "cryptopro-xcha", "cryptopro-xchb", "tc26-256-a"}) {
+        SCOPED_TRACE(curve);
+        const std::string a = path(std::string(curve) + ".a.pem").string();
+        const std::string b = path(std::string(curve) + ".b.pem").string();
+        Result ka = run({"keygen", "--alg", "gost2001", "--curve", curve, "--out", a});
+        ASSERT_EQ(ka.status, 0) << ka.err;
+        Result kb = run({"keygen", "--alg", "gost2001", "--curve", curve, "--out", b});
+        ASSERT_EQ(kb.status, 0) << kb.err;
+        struct stat st;
+        ASSERT_EQ(stat(a.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+        EXPECT_EQ(read_file(a).rfind("-----BEGIN PRIVATE KEY-----\n", 0), 0u);
+        EXPECT_EQ(ka.out.rfind("-----BEGIN PUBLIC KEY-----\n", 0), 0u);
+        EXPECT_EQ(run({"pubkey", a}).out, ka.out);
+        write_file(a + ".pub", ka.out);
+        write_file(b + ".pub", kb.out);
+        const std::string hex_a = run({"pubkey", "--hex", a}).out;
+        ASSERT_EQ(hex_a.size(), 129u);
+        EXPECT_EQ(run({"pubkey", "--hex", a + ".pub"}).out, hex_a);
+
+        if (std::string(curve) == "tc26-256-a") {
+            expect_error({"sign", "--key", a, path("msg01").string()}, "", "34.11-2012");
+        } else {
+            Result s = run({"sign", "--key", a, path("msg01").string()});
+            ASSERT_EQ(s.status, 0) << s.err;
+            ASSERT_EQ(s.out.size(), 129u);
+            EXPECT_EQ(run({"verify", "--pub", a + ".pub", "--sig", s.out.substr(0, 128)}, msg).out,
+                      "OK\n");
+            // --out writes the 64 bytes; verify takes the file.
+            const std::string sigfile = a + ".sig";
+            ASSERT_EQ(run({"sign", "--key", a, "--out", sigfile}, msg).status, 0);
+            EXPECT_EQ(read_file(sigfile).size(), 64u);
+            EXPECT_EQ(run({"verify", "--pub", a + ".pub", "--sig", sigfile}, msg).status, 0);
+            EXPECT_EQ(run({"sign", "--key", a, "--out", sigfile}, msg).status, 2);
+            Result bad = run({"verify", "--pub", a + ".pub", "--sig", sigfile}, msg + "x");
+            EXPECT_EQ(bad.status, 1);
+            EXPECT_EQ(bad.out, "TAVEL_SIG_MISMATCH\n");
+            EXPECT_EQ(run({"verify", "--pub", b + ".pub", "--sig", sigfile}, msg).status, 1);
+        }
+
+        Result ab = run({"dh", "--key", a, "--peer", b + ".pub"});
+        ASSERT_EQ(ab.status, 0) << ab.err;
+        EXPECT_EQ(ab.out.size(), 129u);
+        EXPECT_EQ(run({"dh", "--key", b, "--peer", a + ".pub"}).out, ab.out);
+        EXPECT_EQ(run({"dh", "--key", b, "--peer", hex_a.substr(0, 128)}).out, ab.out);
+        Result ukm = run({"dh", "--key", a, "--peer", b + ".pub", "--ukm", "0102030405060708"});
+        ASSERT_EQ(ukm.status, 0) << ukm.err;
+        EXPECT_EQ(ukm.out.size(), 65u);
+        EXPECT_EQ(run({"dh", "--key", b, "--peer", a + ".pub", "--ukm", "0102030405060708"}).out,
+                  ukm.out);
+        EXPECT_NE(run({"dh", "--key", b, "--peer", a + ".pub", "--ukm", "0102030405060709"}).out,
+                  ukm.out);
+    }
+    // A peer on another curve is refused.
+    expect_error({"dh", "--key", path("cryptopro-a.a.pem").string(), "--peer",
+                  path("cryptopro-b.b.pem.pub").string()},
+                 "", "other parameters");
+    expect_error({"keygen", "--alg", "gost2001", "--curve", "p256", "--out", path("x").string()},
+                 "", "unknown curve");
+}
+
+// Keys that must not be used: a public key that does not match the secret,
+// points off the curve or at infinity, files that are not regular files.
+TEST_F(Tool, BadKeysAreRefused) {
+    const std::string d = "7A929ADE789BB9BE10ED359DD39A72C11B60961F49397EEE1D19CE9891EC3B28";
+    const std::string qx = "7F2B49E270DB6D90D8595BEC458B50C58585BA1D4E9B788F6689DBD8E56FD80B";
+    const std::string qy = "26F1B489D6701DD185C8413A977B3CBBAF64D1C593D26627DFFB101A87FF77DA";
+    auto keyfile = [&](const std::string &name, const std::string &pub, bool secret) {
+        const std::string p = path(name).string();
+        write_file(p, std::string(secret ? "tavel-key-file: 1\n" : "tavel-public-key-file: 1\n") +
+                          "algorithm: gost2001\npublic: " + pub + "\n" +
+                          (secret ? "secret: " + d + "\n" : ""));
+        chmod(p.c_str(), 0600);
+        return p;
+    };
+    std::string other_y = qy;
+    other_y[63] = other_y[63] == '0' ? '1' : '0';
+    const std::string mismatch = keyfile("mismatch.key", qx + other_y, true);
+    const std::string offcurve = keyfile("off.pub", qx + other_y, false);
+    const std::string infinity = keyfile("inf.pub", std::string(128, '0'), false);
+    const std::string good = keyfile("good.key", qx + qy, true);
+    expect_error({"sign", "--key", mismatch}, "m", "does not match");
+    expect_error({"verify", "--pub", offcurve, "--sig", std::string(128, '1')}, "m", "not a point");
+    expect_error({"verify", "--pub", infinity, "--sig", std::string(128, '1')}, "m", "infinity");
+    expect_error({"dh", "--key", good, "--peer", qx + other_y}, "", "not a point");
+    expect_error({"dh", "--key", good, "--peer", std::string(128, '0')}, "", "infinity");
+    expect_error({"dh", "--key", good, "--peer", offcurve}, "", "not a point");
+    // A FIFO or a directory named as a key file: refused at once, never read.
+    const std::string fifo = path("key.fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    expect_error({"sign", "--key", fifo}, "m", "not a regular file");
+    expect_error({"pubkey", dir_.string()}, "", "not a regular file");
+    // A PEM block that is not a key, and a truncated one.
+    write_file(path("cert.pem"), "-----BEGIN CERTIFICATE-----\nAAAA\n-----END CERTIFICATE-----\n");
+    expect_error({"pubkey", path("cert.pem").string()}, "", "CERTIFICATE");
+    write_file(path("short.pem"), "-----BEGIN PUBLIC KEY-----\nMGMwHAYGKoUDAgITMBIGByqF\n-----END PUBLIC KEY-----\n");
+    expect_error({"pubkey", path("short.pem").string()}, "", "not a usable GOST key");
 }
 
 // The example of GOST R 34.10-2001 written as key files by hand: the format
