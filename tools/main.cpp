@@ -39,44 +39,60 @@ const Command kCommands[] = {
      "line of hex. The generator seeds itself from the processor's time-stamp\n"
      "counter, the clock and the operating system's random source.\n",
      cmd_rand},
-    {"ecb", "GOST 28147-89 simple replacement (electronic code book)",
-     "Usage: tavel ecb encrypt|decrypt --key HEX\n"
+    {"ecb", "GOST 28147-89 simple replacement (electronic code book), raw",
+     "Usage: tavel ecb encrypt|decrypt (--key HEX | --key-file FILE) [--sbox NAME]\n"
      "\n"
      "Encrypts or decrypts standard input to standard output in simple replacement\n"
-     "mode. The input must be a whole number of 8-byte blocks.\n"
+     "mode. The input must be a whole number of 8-byte blocks. A raw mode, for\n"
+     "interoperability: no integrity, equal blocks give equal ciphertext; to protect\n"
+     "a file use 'tavel encrypt'.\n"
      "\n"
      "Options:\n"
-     "  --key HEX   the 256-bit key: 64 hex digits (eight big-endian 32-bit words)\n",
+     "  --key HEX        the 256-bit key: 64 hex digits (eight big-endian 32-bit words)\n"
+     "  --key-file FILE  the key from FILE: 32 bytes, or 64 hex digits\n"
+     "  --sbox NAME      substitution box by name or OID (default test): test,\n"
+     "                   cryptopro, cryptopro-a, cryptopro-b, cryptopro-c, cryptopro-d\n",
      cmd_ecb},
-    {"gamma", "GOST 28147-89 gamma (counter) mode",
-     "Usage: tavel gamma encrypt|decrypt --key HEX [--iv HEX]\n"
+    {"gamma", "GOST 28147-89 gamma (counter) mode, raw",
+     "Usage: tavel gamma encrypt|decrypt (--key HEX | --key-file FILE) --iv HEX\n"
+     "                   [--sbox NAME]\n"
      "\n"
      "Encrypts or decrypts standard input to standard output in gamma mode. Any\n"
      "length; the data is streamed. Encryption and decryption are the same operation.\n"
+     "A raw mode, for interoperability: no integrity, and an initial value used twice\n"
+     "under one key reveals both messages; to protect a file use 'tavel encrypt'.\n"
      "\n"
      "Options:\n"
-     "  --key HEX   the 256-bit key: 64 hex digits\n"
-     "  --iv HEX    the 64-bit initial value: 16 hex digits (default: zero)\n",
+     "  --key HEX        the 256-bit key: 64 hex digits\n"
+     "  --key-file FILE  the key from FILE: 32 bytes, or 64 hex digits\n"
+     "  --iv HEX         the 64-bit initial value: 16 hex digits (required)\n"
+     "  --sbox NAME      substitution box (default test; see 'tavel ecb --help')\n",
      cmd_gamma},
-    {"cfb", "GOST 28147-89 gamma with feedback (cipher feedback) mode",
-     "Usage: tavel cfb encrypt|decrypt --key HEX [--iv HEX]\n"
+    {"cfb", "GOST 28147-89 gamma with feedback (cipher feedback) mode, raw",
+     "Usage: tavel cfb encrypt|decrypt (--key HEX | --key-file FILE) --iv HEX\n"
+     "                 [--sbox NAME]\n"
      "\n"
      "Encrypts or decrypts standard input to standard output in gamma mode with\n"
-     "feedback. Any length; the data is streamed.\n"
+     "feedback. Any length; the data is streamed. A raw mode, for interoperability:\n"
+     "no integrity; to protect a file use 'tavel encrypt'.\n"
      "\n"
      "Options:\n"
-     "  --key HEX   the 256-bit key: 64 hex digits\n"
-     "  --iv HEX    the 64-bit initial value: 16 hex digits (default: zero)\n",
+     "  --key HEX        the 256-bit key: 64 hex digits\n"
+     "  --key-file FILE  the key from FILE: 32 bytes, or 64 hex digits\n"
+     "  --iv HEX         the 64-bit initial value: 16 hex digits (required)\n"
+     "  --sbox NAME      substitution box (default test; see 'tavel ecb --help')\n",
      cmd_cfb},
     {"mac", "GOST 28147-89 MAC (imitovstavka) of data",
-     "Usage: tavel mac --key HEX [--iv HEX] [FILE]\n"
+     "Usage: tavel mac (--key HEX | --key-file FILE) [--iv HEX] [--sbox NAME] [FILE]\n"
      "\n"
      "Prints the 64-bit MAC of FILE (standard input when FILE is absent or \"-\")\n"
      "as 16 hex digits.\n"
      "\n"
      "Options:\n"
-     "  --key HEX   the 256-bit key: 64 hex digits\n"
-     "  --iv HEX    the 64-bit initial value: 16 hex digits (default: zero)\n",
+     "  --key HEX        the 256-bit key: 64 hex digits\n"
+     "  --key-file FILE  the key from FILE: 32 bytes, or 64 hex digits\n"
+     "  --iv HEX         the 64-bit initial value: 16 hex digits (default: zero)\n"
+     "  --sbox NAME      substitution box (default test; see 'tavel ecb --help')\n",
      cmd_mac},
     {"mac-file", "MAC of files under the library's built-in key",
      "Usage: tavel mac-file FILE...\n"
@@ -91,30 +107,35 @@ const Command kCommands[] = {
      "  --check LIST   verify the MACs listed in LIST\n",
      cmd_mac_file},
     {"hash", "GOST R 34.11-94 hash of files",
-     "Usage: tavel hash [--sbox test] [FILE...]\n"
-     "       tavel hash [--sbox test] --check LIST\n"
+     "Usage: tavel hash [--sbox NAME] [FILE...]\n"
+     "       tavel hash [--sbox NAME] --check LIST\n"
      "\n"
      "Prints one line \"HASH  NAME\" per file (standard input when no FILE is given\n"
      "or FILE is \"-\"): 64 hex digits, the 32 bytes in the order the library's\n"
-     "final writes them. With --check, reads such lines from LIST (\"-\" for\n"
-     "standard input) and prints \"NAME: OK\" or \"NAME: FAILED\" for each; the exit\n"
-     "status is 1 if any failed.\n"
+     "final writes them, the order that openssl dgst and rhash print. With --check,\n"
+     "reads such lines from LIST (\"-\" for standard input) and prints \"NAME: OK\"\n"
+     "or \"NAME: FAILED\" for each; the exit status is 1 if any failed.\n"
      "\n"
      "Options:\n"
-     "  --sbox test    substitution box: the test parameter set (the only one, default)\n"
+     "  --sbox NAME    substitution box by name or OID: test (the test parameters,\n"
+     "                 default) or cryptopro (1.2.643.2.2.30.1, what 'openssl dgst\n"
+     "                 -md_gost94' and 'rhash --gost94-cryptopro' use)\n"
      "  --check LIST   verify the hashes listed in LIST\n",
      cmd_hash},
     {"keygen", "generate a signature key pair",
-     "Usage: tavel keygen --alg gost94-512|gost94-1024|gost2001 --out KEYFILE\n"
-     "                    [--force] [--show-secret]\n"
+     "Usage: tavel keygen --alg gost94-512|gost94-1024|gost2001 [--curve NAME]\n"
+     "                    --out KEYFILE [--force] [--show-secret]\n"
      "\n"
-     "Generates a secret and public key with the built-in parameters of the\n"
-     "algorithm and writes both to KEYFILE (permissions 0600 on POSIX systems).\n"
-     "Prints the public key file to standard output.\n"
+     "Generates a secret and public key and writes both to KEYFILE (permissions\n"
+     "0600 on POSIX systems); prints the public key to standard output. gost2001\n"
+     "keys are PEM PKCS#8 (\"PRIVATE KEY\") and SubjectPublicKeyInfo (\"PUBLIC KEY\"),\n"
+     "as the OpenSSL GOST engine writes them; gost94 keys use tavel's key file format.\n"
      "\n"
      "Options:\n"
-     "  --alg NAME      gost94-512, gost94-1024 (GOST R 34.10-94) or gost2001\n"
-     "                  (GOST R 34.10-2001)\n"
+     "  --alg NAME      gost94-512, gost94-1024 (GOST R 34.10-94, built-in groups)\n"
+     "                  or gost2001 (GOST R 34.10-2001)\n"
+     "  --curve NAME    gost2001: cryptopro-a (default), cryptopro-b, cryptopro-c,\n"
+     "                  cryptopro-xcha, cryptopro-xchb, tc26-256-a, test\n"
      "  --out KEYFILE   the key file to create; an existing file is not replaced\n"
      "  --force         replace an existing KEYFILE\n"
      "  --show-secret   also print the secret key to standard output\n",
@@ -122,26 +143,32 @@ const Command kCommands[] = {
     {"pubkey", "print the public key of a key file",
      "Usage: tavel pubkey [--hex] [--out PUBFILE [--force]] [--show-secret] KEYFILE\n"
      "\n"
-     "Prints the public key file of KEYFILE (a key file or a public key file).\n"
+     "Prints the public key file of KEYFILE (a key file or a public key file), in\n"
+     "the file's format.\n"
      "\n"
      "Options:\n"
-     "  --hex           print only the public key as hex (the form dh --peer takes)\n"
+     "  --hex           print only the public key as hex (gost2001: x || y, big-endian)\n"
      "  --out PUBFILE   write the public key file to PUBFILE instead of printing it\n"
      "  --force         replace an existing PUBFILE\n"
-     "  --show-secret   also print the secret key line of KEYFILE\n",
+     "  --show-secret   also print the secret key\n",
      cmd_pubkey},
     {"sign", "sign data with a secret key",
-     "Usage: tavel sign --key KEYFILE [FILE]\n"
+     "Usage: tavel sign --key KEYFILE [--out SIGFILE [--force]] [FILE]\n"
      "\n"
-     "Hashes FILE (standard input when absent or \"-\") with GOST R 34.11-94 (test\n"
-     "parameters, zero start vector), signs the 32 hash bytes as final writes them\n"
-     "and prints the signature r || s as 128 hex digits.\n"
+     "Hashes FILE (standard input when absent or \"-\") with GOST R 34.11-94 under\n"
+     "the digest parameters the key names (CryptoPro for the keys of the CryptoPro\n"
+     "curves) and signs it. gost2001 signatures are the 64 bytes that 'openssl dgst\n"
+     "-engine gost -md_gost94 -sign' writes (s then r, big-endian); gost94 ones are\n"
+     "r then s over the hash as final writes it. Prints them as 128 hex digits, or\n"
+     "writes the 64 bytes to SIGFILE.\n"
      "\n"
      "Options:\n"
-     "  --key KEYFILE   the key file made by keygen\n",
+     "  --key KEYFILE   the key file (made by keygen or by OpenSSL)\n"
+     "  --out SIGFILE   write the 64 signature bytes to SIGFILE (\"-\": standard output)\n"
+     "  --force         replace an existing SIGFILE\n",
      cmd_sign},
     {"verify", "verify a signature with a public key",
-     "Usage: tavel verify --pub PUBFILE --sig HEX [FILE]\n"
+     "Usage: tavel verify --pub PUBFILE --sig SIGFILE|HEX [FILE]\n"
      "\n"
      "Hashes FILE (standard input when absent or \"-\") as sign does and checks the\n"
      "signature. Prints OK (exit status 0), or the name of the library's status\n"
@@ -149,19 +176,22 @@ const Command kCommands[] = {
      "\n"
      "Options:\n"
      "  --pub PUBFILE   a public key file (or a key file; only its public key is used)\n"
-     "  --sig HEX       the signature: 128 hex digits, r then s\n",
+     "  --sig SIG       the signature: 128 hex digits, or a file of its 64 bytes\n",
      cmd_verify},
     {"dh", "agree a shared value with a peer's public key",
-     "Usage: tavel dh --key KEYFILE --peer HEX\n"
+     "Usage: tavel dh --key KEYFILE --peer PUBFILE|HEX [--ukm HEX]\n"
      "\n"
      "Computes the Diffie-Hellman shared value of the secret key in KEYFILE and the\n"
      "peer's public key, and prints it as hex. gost94-*: peer^x mod p in the group\n"
      "of the key's parameters (p_len bytes). gost2001: the point d*Q of the curve,\n"
-     "x || y (64 bytes).\n"
+     "x || y (64 bytes); with --ukm, the 256-bit key of VKO GOST R 34.10-2001\n"
+     "(RFC 4357), as 'openssl pkeyutl -derive -pkeyopt ukmhex:HEX' gives it.\n"
      "\n"
      "Options:\n"
-     "  --key KEYFILE   the key file made by keygen\n"
-     "  --peer HEX      the peer's public key as 'tavel pubkey --hex' prints it\n",
+     "  --key KEYFILE   the key file\n"
+     "  --peer PUB      the peer's public key file, or its hex as 'tavel pubkey --hex'\n"
+     "                  prints it\n"
+     "  --ukm HEX       gost2001: the 64-bit user keying material, 16 hex digits\n",
      cmd_dh},
     {"selftest", "run the library's known-answer self tests",
      "Usage: tavel selftest\n"
