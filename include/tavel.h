@@ -224,6 +224,7 @@ typedef struct LR34_10_2001_ctx {
     int32_t q_len;
     uint32_t flags;
     Random_ctx *rng;
+    uint32_t curve_kind; /* fast paths the curve admits, filled by set_parms */
 } LR34_10_2001_ctx;
 
 /* ---- Frame utilities --------------------------------------------------- */

@@ -6,6 +6,7 @@
 
 #include "../bignum/bignum.hpp"
 #include "../cipher/masked_key.hpp"
+#include "any_curve.hpp"
 #include "curve.hpp"
 #include "../frame/frame.hpp"
 #include "../random/random.hpp"
@@ -85,6 +86,7 @@ void build_custom(LR34_10_2001_ctx *ctx, const void *p, int32_t p_len, const voi
     std::memcpy(ctx->half_mont, two, sizeof two);
     bn::LMontMul(ctx->half_mont, ctx->p_r2, ctx->p, n);
     bn::LPower(ctx->half_mont, e, ctx->half_mont, 0, ctx->p, n);
+    ctx->curve_kind = curve_kind_of(ctx);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ const LR34_10_2001_ctx LR34_10_2001_default_parms = {
     32,
     32,
     1u,
-    nullptr};
+    nullptr,
+    0x101u};
 
 }  // namespace tavel::sign2001

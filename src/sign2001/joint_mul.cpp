@@ -5,6 +5,7 @@
 // form of the field (variable time: every input is public).
 #include <cstring>
 
+#include "any_curve.hpp"
 #include "curve.hpp"
 #include "fixed_base.hpp"
 #include "inverse.hpp"
@@ -43,8 +44,6 @@ bool public_key_usable(const LCuPoint *Q) noexcept {
 
 namespace {
 
-constexpr int kNafLen = 258;  // positions 0..256 of a number below 2^256, and a spare
-
 // The number of trailing zero bits of a nonzero x.
 inline int ctz32(uint32_t x) noexcept {
 #if defined(__GNUC__) || defined(__clang__)
@@ -55,6 +54,8 @@ inline int ctz32(uint32_t x) noexcept {
     return n;
 #endif
 }
+
+}  // namespace
 
 // Width-w NAF of an eight-word interface number: every digit zero or odd
 // with magnitude below 2^(w-1), at most one nonzero digit in any w
@@ -92,6 +93,8 @@ int wnaf(int16_t *out, const uint32_t *k, int w) noexcept {
     }
     return end;
 }
+
+namespace {
 
 // out[j] = (2j+1) Q affine for j < n (n >= 1), for a point Q of the built-in
 // curve (plain form, Z != 0) of order q; h holds n values of scratch.

@@ -5,6 +5,7 @@
 
 #include "../bignum/bignum.hpp"
 #include "../cipher/masked_key.hpp"
+#include "any_curve.hpp"
 #include "curve.hpp"
 #include "fixed_base.hpp"
 #include "inverse.hpp"
@@ -80,7 +81,9 @@ int sign_core(LR34_10_2001_ctx *ctx, uint32_t *e, uint32_t *r, uint32_t *s) noex
             LReduceQ(k, ctx);
         }
         if (is_zero8(k)) continue;
-        if (!builtin || !base_mul_x(k, x)) base_mul_x_general(ctx, k, x);
+        const bool fast = builtin ? base_mul_x(k, x)
+                                  : (ctx->curve_kind & kKindBaseOrder) != 0 && any_base_mul_x(ctx, k, x);
+        if (!fast) base_mul_x_general(ctx, k, x);
         LReduceQWide(x, ctx);
         std::memcpy(r, x, 4 * kWords);
         if (is_zero8(r)) continue;
@@ -143,6 +146,8 @@ int verify_core(const LR34_10_2001_ctx *ctx, uint32_t *e, const uint32_t *r, con
     mul_q(mq, z2, ctx->q_r2);
 
     if (fast) return joint_mul_matches(z1, z2, q_plain, r) ? TAVEL_OK : TAVEL_SIG_MISMATCH;
+    const int any = any_joint_mul_matches(ctx, z1, z2, r);
+    if (any >= 0) return any != 0 ? TAVEL_OK : TAVEL_SIG_MISMATCH;
 
     LCuPoint c1, c2;
     Tavel_LCuPower(&ctx->base, z1, &c1, ctx);

@@ -1,0 +1,453 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
+// Signing's k*P and verification's z1*P + z2*Q on any curve of a context, in
+// the Montgomery form of its field, and the checks that let them stand in
+// for the double-and-add.
+#include <cstring>
+
+#include "../bignum/bignum.hpp"
+#include "../frame/frame.hpp"
+#include "any_curve.hpp"
+#include "curve.hpp"
+#include "inverse.hpp"
+#include "sign2001.hpp"
+
+namespace tavel::sign2001 {
+
+namespace {
+
+// A multiple in a table: Jacobian, with Z^2 and Z^3 for the additions.
+struct TPt {
+    Fe X, Y, Z, ZZ, ZZZ;
+};
+
+// The running multiple: Jacobian with T = a*Z^4 carried along, so that the
+// doublings need no power of Z.
+struct MPt {
+    Fe X, Y, Z, T;
+};
+
+// All ones when a is zero, else 0 (constant time).
+inline limb zero_mask(const Fe &a) noexcept {
+    limb nz = 0;
+    for (int i = 0; i < kLimbs; ++i) nz |= a.v[i];
+    return static_cast<limb>((nz | (limb{0} - nz)) >> (kLimbBits - 1)) - 1u;
+}
+
+template <class M>
+TAVEL_FE_INLINE void set_t(const M &m, const Fe &a, MPt &P) noexcept {
+    Fe t;
+    fe_sqr(m, t, P.Z);
+    fe_sqr(m, t, t);
+    fe_mul(m, P.T, t, a);
+}
+
+template <class M>
+TAVEL_FE_INLINE void to_table(const M &m, const MPt &P, TPt &t) noexcept {
+    t.X = P.X;
+    t.Y = P.Y;
+    t.Z = P.Z;
+    fe_sqr(m, t.ZZ, P.Z);
+    fe_mul(m, t.ZZZ, t.ZZ, P.Z);
+}
+
+template <class M>
+TAVEL_FE_INLINE MPt from_table(const M &m, const Fe &a, const TPt &t) noexcept {
+    MPt P{t.X, t.Y, t.Z, Fe{}};
+    set_t(m, a, P);
+    return P;
+}
+
+// P := 2P (4M + 4S). A point with Y = 0 gives Z = 0, which stays 0.
+template <class M>
+TAVEL_FE_INLINE void mdbl(const M &m, MPt &P) noexcept {
+    Fe XX, YY, Y4, S, Mm, t;
+    fe_sqr(m, XX, P.X);
+    fe_sqr(m, YY, P.Y);
+    fe_mul(m, P.Z, P.Y, P.Z);
+    fe_x2(m, P.Z, P.Z);  // 2YZ
+    fe_sqr(m, Y4, YY);
+    fe_mul(m, S, P.X, YY);
+    fe_x4(m, S, S);  // 4XY^2
+    fe_x3(m, Mm, XX);
+    fe_add(m, Mm, Mm, P.T);  // 3X^2 + aZ^4
+    fe_sqr(m, t, Mm);
+    fe_sub(m, t, t, S);
+    fe_sub(m, P.X, t, S);  // M^2 - 2S
+    fe_sub(m, t, S, P.X);
+    fe_mul(m, t, t, Mm);
+    fe_x8(m, Y4, Y4);
+    fe_sub(m, P.Y, t, Y4);  // M(S - X3) - 8Y^4
+    fe_mul(m, t, Y4, P.T);
+    fe_x2(m, P.T, t);  // a(2YZ)^4 = 16Y^4 aZ^4
+}
+
+// P := P + Q (12M + 4S); with_t: also T for the next doublings. Returns all
+// ones when the x of both (in their Jacobian forms) agree: equal or opposite
+// points, where the formula does not hold.
+template <class M>
+TAVEL_FE_INLINE limb madd(const M &m, const Fe &a, MPt &P, const TPt &Q, bool with_t) noexcept {
+    Fe Z1Z1, U1, U2, S1, S2, H, R, HH, HHH, V, t;
+    fe_sqr(m, Z1Z1, P.Z);
+    fe_mul(m, U1, P.X, Q.ZZ);
+    fe_mul(m, U2, Q.X, Z1Z1);
+    fe_mul(m, S1, P.Y, Q.ZZZ);
+    fe_mul(m, t, P.Z, Z1Z1);
+    fe_mul(m, S2, Q.Y, t);
+    fe_sub(m, H, U2, U1);
+    fe_sub(m, R, S2, S1);
+    const limb bad = zero_mask(H);
+    fe_sqr(m, HH, H);
+    fe_mul(m, HHH, H, HH);
+    fe_mul(m, V, U1, HH);
+    fe_sqr(m, t, R);
+    fe_sub(m, t, t, HHH);
+    fe_sub(m, t, t, V);
+    fe_sub(m, P.X, t, V);  // R^2 - H^3 - 2 U1 H^2
+    fe_sub(m, t, V, P.X);
+    fe_mul(m, t, t, R);
+    fe_mul(m, S1, S1, HHH);
+    fe_sub(m, P.Y, t, S1);  // R (U1 H^2 - X3) - S1 H^3
+    fe_mul(m, t, P.Z, Q.Z);
+    fe_mul(m, P.Z, t, H);
+    if (with_t) set_t(m, a, P);
+    return bad;
+}
+
+// z^-1 in Montgomery form, constant time.
+template <class M>
+TAVEL_FE_INLINE Fe inv_ct(const M &m, const uint32_t *p_words, const Fe &z) noexcept {
+    if constexpr (M::kSpecial) {
+        return fe_inv(ModGost{}, z);
+    } else {
+        static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
+        uint32_t e[8];
+        std::memcpy(e, p_words, sizeof e);
+        bignum::LSub(8, e, two);
+        return fe_pow(m, z, e);
+    }
+}
+
+// z^-1 in Montgomery form for a public z.
+template <class M>
+TAVEL_FE_INLINE Fe inv_vt(const M &m, const LR34_10_2001_ctx *ctx, const Fe &z) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (!M::kSpecial) {
+        // (zR)^-1, times R^2 twice through Montgomery products: z^-1 R.
+        const Fe r2 = fe_load(ctx->p_r2);
+        Fe i = detail::inv_vartime(z, detail::step_mod_of(ctx->p));
+        fe_mul(m, i, i, r2);
+        fe_mul(m, i, i, r2);
+        return i;
+    }
+#endif
+    return inv_ct(m, ctx->p, z);
+}
+
+// The plain affine x (interface words) of a Jacobian point with Z != 0.
+template <class M>
+TAVEL_FE_INLINE void affine_x(const M &m, const Fe &X, const Fe &zi, uint32_t *x_out) noexcept {
+    Fe t;
+    fe_sqr(m, t, zi);
+    fe_mul(m, t, X, t);
+    fe_mul(m, t, t, fe_small(1));
+    fe_store(x_out, t);
+}
+
+inline uint32_t bit_of(const uint32_t *k, int j) noexcept {
+    return j < 256 ? (k[7 - (j >> 5)] >> (j & 31)) & 1u : 0u;
+}
+
+constexpr int kWin = 5;                      // bits per digit of the fixed window
+constexpr int kWinEntries = 1 << (kWin - 1);  // P, 3P, ..., 31P
+constexpr int kWinDigits = 52;               // 52 * 5 >= 257 bits of an odd k
+
+// The point base (Jacobian, Montgomery form) as a table entry.
+template <class M>
+inline TPt table_point(const M &m, const JPt &B) noexcept {
+    TPt t{B.X, B.Y, B.Z, Fe{}, Fe{}};
+    fe_sqr(m, t.ZZ, B.Z);
+    fe_mul(m, t.ZZZ, t.ZZ, B.Z);
+    return t;
+}
+
+// x(acc) = x(k*B) for k in [1, q-1] (interface words), B of order q: k,
+// or q - k when k is even (the same x), as 52 signed odd digits of 5 bits,
+// d_i = 2*bits(5i+1 .. 5i+5) + 1 - 32 (the top one is 1), and acc = B, then
+// per digit five doublings and the addition of d_i * B read from the table
+// of odd multiples in constant time. Every operation runs for every k.
+// Returns false when an addition met equal or opposite points or the result
+// is at infinity (k within 62 of 0 or q can do that).
+template <class M>
+bool window_mul(const M &m, const Fe &a, const JPt &B, const uint32_t *k, const uint32_t *q,
+                MPt &acc) noexcept {
+    TPt tab[kWinEntries], sel;
+    const TPt b = table_point(m, B);
+    tab[0] = b;
+    MPt d = from_table(m, a, b);
+    mdbl(m, d);
+    TPt twice;
+    to_table(m, d, twice);
+    limb bad = 0;
+    for (int j = 1; j < kWinEntries; ++j) {
+        MPt t{tab[j - 1].X, tab[j - 1].Y, tab[j - 1].Z, Fe{}};
+        bad |= madd(m, a, t, twice, false);
+        to_table(m, t, tab[j]);
+    }
+    uint32_t kk[8], nk[8];
+    std::memcpy(kk, k, sizeof kk);
+    std::memcpy(nk, q, sizeof nk);
+    bignum::LSub(8, nk, k);
+    const uint32_t even = 0u - ((kk[7] & 1u) ^ 1u);
+    for (int i = 0; i < 8; ++i) kk[i] = (nk[i] & even) | (kk[i] & ~even);
+    const scoped_wipe wiped(kk, nk, sel);
+    acc = from_table(m, a, b);
+    for (int i = kWinDigits - 2; i >= 0; --i) {
+        for (int j = 0; j < kWin; ++j) mdbl(m, acc);
+        uint32_t w = 0;
+        for (int j = kWin; j >= 1; --j) w = (w << 1) | bit_of(kk, kWin * i + j);
+        const limb neg = limb{0} - static_cast<limb>(((w >> 4) & 1u) ^ 1u);
+        const uint32_t idx = (w ^ static_cast<uint32_t>(neg)) & (kWinEntries - 1);
+        for (int j = 0; j < kWinEntries; ++j) {
+            const limb hit = limb{0} - static_cast<limb>(static_cast<uint32_t>(j) == idx);
+            fe_cmov(sel.X, tab[j].X, hit);
+            fe_cmov(sel.Y, tab[j].Y, hit);
+            fe_cmov(sel.Z, tab[j].Z, hit);
+            fe_cmov(sel.ZZ, tab[j].ZZ, hit);
+            fe_cmov(sel.ZZZ, tab[j].ZZZ, hit);
+        }
+        fe_cneg(m, sel.Y, sel.Y, neg);
+        bad |= madd(m, a, acc, sel, i != 0);
+    }
+    bad |= zero_mask(acc.Z);
+    return bad == 0;
+}
+
+// Whether a point (Montgomery form) has coordinates below p, Z != 0 and
+// lies on y^2 = x^3 + a x + b.
+template <class M>
+bool on_curve(const M &m, const LR34_10_2001_ctx *ctx, const JPt &P) noexcept {
+    const Fe p = modulus_of(m);
+    if ((lt_mask(P.X, p) & lt_mask(P.Y, p) & lt_mask(P.Z, p)) == 0 || fe_is_zero(P.Z)) return false;
+    Fe z2, z4, z6, lhs, rhs, t;
+    fe_sqr(m, z2, P.Z);
+    fe_sqr(m, z4, z2);
+    fe_mul(m, z6, z4, z2);
+    fe_sqr(m, lhs, P.Y);
+    fe_sqr(m, rhs, P.X);
+    fe_mul(m, t, fe_load(ctx->a_mont), z4);
+    fe_add(m, rhs, rhs, t);
+    fe_mul(m, rhs, rhs, P.X);
+    fe_mul(m, t, fe_load(ctx->b_mont), z6);
+    fe_add(m, rhs, rhs, t);
+    return fe_equal(lhs, rhs);
+}
+
+// Whether h*Q is not at infinity (h small, variable time), by the exact
+// doubling and addition: a multiple at infinity on the way counts as one.
+template <class M>
+bool outside_small_subgroup(const M &m, const Curve &c, const JPt &Q, uint32_t h) noexcept {
+    if (h <= 1) return true;
+    const bool q_one = z_is_one(m, Q.Z);
+    JPt acc = Q;
+    int top = 31;
+    while (((h >> top) & 1u) == 0) --top;
+    for (int i = top - 1; i >= 0; --i) {
+        if (dub(m, c, acc)) return false;
+        if (((h >> i) & 1u) != 0 && add(m, c, acc, Q, q_one)) return false;
+    }
+    return true;
+}
+
+// Miller-Rabin with the first prime bases; q odd, above 2^64.
+bool probably_prime(const LR34_10_2001_ctx *ctx) noexcept {
+    const ModRt mq(ctx->q);
+    const Fe r2 = fe_load(ctx->q_r2);
+    const Fe one = mont_one(mq);
+    Fe minus_one;
+    fe_neg(mq, minus_one, one);
+    uint32_t d[8];
+    std::memcpy(d, ctx->q, sizeof d);
+    d[7] &= ~1u;  // q - 1
+    int s = 0;
+    while ((d[7] & 1u) == 0) {
+        for (int i = 7; i > 0; --i) d[i] = (d[i] >> 1) | (d[i - 1] << 31);
+        d[0] >>= 1;
+        ++s;
+    }
+    static constexpr uint8_t kBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37, 41, 43, 47, 53};
+    for (const uint8_t base : kBases) {
+        Fe x;
+        fe_mul(mq, x, fe_small(base), r2);
+        x = fe_pow(mq, x, d);
+        if (fe_equal(x, one) || fe_equal(x, minus_one)) continue;
+        bool witness = true;
+        for (int i = 1; i < s && witness; ++i) {
+            fe_sqr(mq, x, x);
+            if (fe_equal(x, minus_one)) witness = false;
+        }
+        if (witness) return false;
+    }
+    return true;
+}
+
+// n = a + b*sign (nine little-endian words).
+void add9(uint32_t *r, const uint32_t *b, bool subtract) noexcept {
+    int64_t c = 0;
+    for (int i = 0; i < 9; ++i) {
+        c += static_cast<int64_t>(r[i]) + (subtract ? -static_cast<int64_t>(b[i]) : static_cast<int64_t>(b[i]));
+        r[i] = static_cast<uint32_t>(c);
+        c >>= 32;
+    }
+}
+bool ge9(const uint32_t *a, const uint32_t *b) noexcept {
+    for (int i = 8; i >= 0; --i)
+        if (a[i] != b[i]) return a[i] > b[i];
+    return true;
+}
+// floor(n / q) where it is at most 256, else 257.
+uint32_t small_quotient(uint32_t *n, const uint32_t *q) noexcept {
+    uint32_t c = 0;
+    while (c < 257 && ge9(n, q)) {
+        add9(n, q, true);
+        ++c;
+    }
+    return c;
+}
+
+// The cofactor #E / q where the Hasse interval p + 1 -+ 2 sqrt(p) holds one
+// multiple of q only (and it is below 256); else 0.
+uint32_t cofactor_of(const LR34_10_2001_ctx *ctx) noexcept {
+    uint32_t p[9] = {}, q[9] = {}, w[9] = {};
+    for (int i = 0; i < 8; ++i) {
+        p[i] = ctx->p[7 - i];
+        q[i] = ctx->q[7 - i];
+    }
+    w[4] = 2;  // 2^129 > 2 sqrt(p)
+    const uint32_t one[9] = {1};
+    add9(p, one, false);
+    if (!ge9(p, w)) return 0;
+    uint32_t hi[9], lo[9];
+    std::memcpy(hi, p, sizeof hi);
+    add9(hi, w, false);
+    std::memcpy(lo, p, sizeof lo);
+    add9(lo, w, true);
+    add9(lo, q, false);
+    add9(lo, one, true);  // ceil((p + 1 - 2^129) / q) as a floor
+    const uint32_t h_hi = small_quotient(hi, q), h_lo = small_quotient(lo, q);
+    return h_hi == h_lo && h_hi >= 1 && h_hi <= 255 ? h_hi : 0;
+}
+
+}  // namespace
+
+uint32_t curve_kind_of(const LR34_10_2001_ctx *ctx) noexcept {
+    // q above 2^64 and prime, so that a point with q*P at infinity has the
+    // order q.
+    bool big_q = false;
+    for (int i = 0; i < 6; ++i) big_q |= ctx->q[i] != 0;
+    if (!big_q || !probably_prime(ctx)) return 0;
+    const Curve c(ctx);
+    return with_field(ctx, [&](const auto &m) -> uint32_t {
+        const JPt P = pt_load(&ctx->base);
+        if (!on_curve(m, ctx, P)) return 0;
+        // (q-2)P = -2P, computed without meeting a special case (q - 2 is
+        // odd, so the window takes it as it is).
+        uint32_t k[8];
+        std::memcpy(k, ctx->q, sizeof k);
+        static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
+        bignum::LSub(8, k, two);
+        MPt R;
+        if (!window_mul(m, c.a, P, k, ctx->q, R)) return 0;
+        MPt D = from_table(m, c.a, table_point(m, P));
+        mdbl(m, D);
+        Fe zr2, zd2, l, r;
+        fe_sqr(m, zr2, R.Z);
+        fe_sqr(m, zd2, D.Z);
+        fe_mul(m, l, R.X, zd2);
+        fe_mul(m, r, D.X, zr2);
+        if (!fe_equal(l, r)) return 0;
+        fe_mul(m, zr2, zr2, R.Z);
+        fe_mul(m, zd2, zd2, D.Z);
+        fe_mul(m, l, R.Y, zd2);
+        fe_mul(m, r, D.Y, zr2);
+        fe_neg(m, r, r);
+        if (!fe_equal(l, r)) return 0;
+        return kKindBaseOrder | cofactor_of(ctx);
+    });
+}
+
+bool any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_out) noexcept {
+    const Curve c(ctx);
+    return with_field(ctx, [&](const auto &m) {
+        MPt acc;
+        const scoped_wipe wiped(acc);
+        if (!window_mul(m, c.a, pt_load(&ctx->base), k, ctx->q, acc)) return false;
+        const Fe zi = inv_ct(m, ctx->p, acc.Z);
+        affine_x(m, acc.X, zi, x_out);
+        return true;
+    });
+}
+
+int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const uint32_t *z2,
+                          const uint32_t *r) noexcept {
+    const uint32_t h = ctx->curve_kind & kKindCofactor;
+    if ((ctx->curve_kind & kKindBaseOrder) == 0 || h == 0) return -1;
+    if ((ctx->public_key.flags & LCU_MONTGOMERY) == 0) return -1;
+    const Curve c(ctx);
+    return with_field(ctx, [&](const auto &m) -> int {
+        const JPt Q = pt_load(&ctx->public_key);
+        if (!on_curve(m, ctx, Q) || !outside_small_subgroup(m, c, Q, h)) return -1;
+        constexpr int kOdd = 8;  // odd multiples 1..15 for width-5 digits
+        TPt tp[kOdd], tq[kOdd];
+        const JPt P = pt_load(&ctx->base);
+        const JPt *pts[2] = {&P, &Q};
+        TPt *tabs[2] = {tp, tq};
+        limb bad = 0;
+        for (int s = 0; s < 2; ++s) {
+            TPt *tab = tabs[s];
+            tab[0] = table_point(m, *pts[s]);
+            MPt d = from_table(m, c.a, tab[0]);
+            mdbl(m, d);
+            TPt twice;
+            to_table(m, d, twice);
+            for (int j = 1; j < kOdd; ++j) {
+                MPt t{tab[j - 1].X, tab[j - 1].Y, tab[j - 1].Z, Fe{}};
+                bad |= madd(m, c.a, t, twice, false);
+                to_table(m, t, tab[j]);
+            }
+        }
+        int16_t n1[kNafLen], n2[kNafLen];
+        const int len1 = wnaf(n1, z1, 5), len2 = wnaf(n2, z2, 5);
+        const int16_t *nafs[2] = {n1, n2};
+        MPt acc{};
+        bool started = false, stale = false;
+        for (int i = (len1 > len2 ? len1 : len2) - 1; i >= 0; --i) {
+            if (started) {
+                if (stale) set_t(m, c.a, acc);
+                stale = false;
+                mdbl(m, acc);
+            }
+            for (int s = 0; s < 2; ++s) {
+                const int dgt = nafs[s][i];
+                if (dgt == 0) continue;
+                TPt e = tabs[s][(dgt < 0 ? -dgt : dgt) >> 1];
+                if (dgt < 0) fe_neg(m, e.Y, e.Y);
+                if (!started) {
+                    acc = from_table(m, c.a, e);
+                    started = true;
+                } else {
+                    bad |= madd(m, c.a, acc, e, false);
+                    stale = true;
+                }
+            }
+        }
+        bad |= zero_mask(acc.Z);
+        if (bad != 0) return -1;
+        uint32_t x[8];
+        affine_x(m, acc.X, inv_vt(m, ctx, acc.Z), x);
+        LReduceQWide(x, ctx);
+        return std::memcmp(x, r, sizeof x) == 0 ? 1 : 0;
+    });
+}
+
+}  // namespace tavel::sign2001
