@@ -4,10 +4,14 @@
 // with no framework and no peer, so that every build (32-bit x86 Linux, the
 // Windows build under wine) can be timed. Prints the best and the median
 // time of each operation and the rate of the best.
-//   tavel_times [rounds]
+//   tavel_times [rounds] [curve]
+// curve: test (the built-in one, by default), A, B, C (CryptoPro), TCA
+// (TC26-256-A) or C7 (CryptoPro-C with another base point), all but the
+// first set through the custom path.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "../sign2001_parties.hpp"
@@ -15,7 +19,14 @@
 
 int main(int argc, char **argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 2000;
-    tavel_bench::Party a, b;
+    const char *name = argc > 2 ? argv[2] : "test";
+    const tavel_bench::CurveHex *curve = nullptr;
+    const bool other = std::strcmp(name, "C7") == 0;
+    if (std::strcmp(name, "A") == 0) curve = &tavel_bench::kCryptoProA;
+    if (std::strcmp(name, "B") == 0) curve = &tavel_bench::kCryptoProB;
+    if (std::strcmp(name, "C") == 0 || other) curve = &tavel_bench::kCryptoProC;
+    if (std::strcmp(name, "TCA") == 0) curve = &tavel_bench::kTc26A;
+    tavel_bench::Party a(curve, other), b(curve, other);
     uint8_t h[32], sig[64];
     for (int i = 0; i < 32; ++i) h[i] = static_cast<uint8_t>(0x5b + 7 * i);
     LCuPoint shared;

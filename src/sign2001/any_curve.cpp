@@ -35,7 +35,7 @@ inline limb zero_mask(const Fe &a) noexcept {
 }
 
 template <class M>
-TAVEL_FE_INLINE void set_t(const M &m, const Fe &a, MPt &P) noexcept {
+TAVEL_CURVE_NOINLINE void set_t(const M &m, const Fe &a, MPt &P) noexcept {
     Fe t;
     fe_sqr(m, t, P.Z);
     fe_sqr(m, t, t);
@@ -59,8 +59,10 @@ TAVEL_FE_INLINE MPt from_table(const M &m, const Fe &a, const TPt &t) noexcept {
 }
 
 // P := 2P (4M + 4S). A point with Y = 0 gives Z = 0, which stays 0.
+// The point routines are kept out of line: inlined into the loops they
+// would make one function too large for the instruction cache.
 template <class M>
-TAVEL_FE_INLINE void mdbl(const M &m, MPt &P) noexcept {
+TAVEL_CURVE_NOINLINE void mdbl(const M &m, MPt &P) noexcept {
     Fe XX, YY, Y4, S, Mm, t;
     fe_sqr(m, XX, P.X);
     fe_sqr(m, YY, P.Y);
@@ -86,7 +88,7 @@ TAVEL_FE_INLINE void mdbl(const M &m, MPt &P) noexcept {
 // ones when the x of both (in their Jacobian forms) agree: equal or opposite
 // points, where the formula does not hold.
 template <class M>
-TAVEL_FE_INLINE limb madd(const M &m, const Fe &a, MPt &P, const TPt &Q, bool with_t) noexcept {
+TAVEL_CURVE_NOINLINE limb madd(const M &m, const Fe &a, MPt &P, const TPt &Q, bool with_t) noexcept {
     Fe Z1Z1, U1, U2, S1, S2, H, R, HH, HHH, V, t;
     fe_sqr(m, Z1Z1, P.Z);
     fe_mul(m, U1, P.X, Q.ZZ);

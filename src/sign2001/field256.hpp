@@ -519,9 +519,6 @@ TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
 }
 #undef TAVEL_FE_MUL_ASM
 #undef TAVEL_FE_SQR_ASM
-#undef TAVEL_FE_MUL_ROW
-#undef TAVEL_FE_MUL_ROWS
-#undef TAVEL_FE_SQR_ROWS
 #undef TAVEL_FE_FOLD_HIGH
 #undef TAVEL_FE_FOLD_FULL
 #undef TAVEL_FE_FOLD_LAZY
@@ -627,6 +624,75 @@ inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t 
     }
 }
 
+#if defined(TAVEL_FE_PLAIN_ASM)
+// Montgomery products modulo a run-time modulus with mulx and the two carry
+// chains (adcx/adox): the rows of the double-width product or square as in
+// the plain form, then four reduction rounds, each adding u*m (u = t_i*minv)
+// to t_i..t_i+4 with the carry out of the round kept in c for the next one.
+// The result is t4..t7 + c*2^256, brought below m by reduce_once64: the
+// same words as the portable routines.
+#define TAVEL_FE_REDC_ROUND(T0, T1, T2, T3, T4) \
+        "movq %[" T0 "], %%rdx\n\t" \
+        "imulq %[mi], %%rdx\n\t" \
+        "xorl %k[z], %k[z]\n\t" \
+        "mulxq %[p0], %[x], %[y]\n\t" \
+        "adcxq %[x], %[" T0 "]\n\t" \
+        "adoxq %[y], %[" T1 "]\n\t" \
+        "mulxq %[p1], %[x], %[y]\n\t" \
+        "adcxq %[x], %[" T1 "]\n\t" \
+        "adoxq %[y], %[" T2 "]\n\t" \
+        "mulxq %[p2], %[x], %[y]\n\t" \
+        "adcxq %[x], %[" T2 "]\n\t" \
+        "adoxq %[y], %[" T3 "]\n\t" \
+        "mulxq %[p3], %[x], %[y]\n\t" \
+        "adcxq %[x], %[" T3 "]\n\t" \
+        "adoxq %[z], %[y]\n\t" \
+        "adcxq %[y], %[" T4 "]\n\t" \
+        "adoxq %[c], %[" T4 "]\n\t" \
+        "movl $0, %k[c]\n\t" \
+        "adcxq %[c], %[c]\n\t" \
+        "adoxq %[z], %[c]\n\t"
+#define TAVEL_FE_REDC_ASM \
+    __asm__(TAVEL_FE_REDC_ROUND("t0", "t1", "t2", "t3", "t4") \
+            TAVEL_FE_REDC_ROUND("t1", "t2", "t3", "t4", "t5") \
+            TAVEL_FE_REDC_ROUND("t2", "t3", "t4", "t5", "t6") \
+            TAVEL_FE_REDC_ROUND("t3", "t4", "t5", "t6", "t7") \
+            : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4), \
+              [t5] "+&r"(t5), [t6] "+&r"(t6), [t7] "+&r"(t7), [x] "=&r"(x), [y] "=&r"(y), \
+              [z] "=&r"(z), [c] "+&r"(c) \
+            : [p0] "m"(m.pl[0]), [p1] "m"(m.pl[1]), [p2] "m"(m.pl[2]), [p3] "m"(m.pl[3]), \
+              [mi] "m"(m.mi) \
+            : "rdx", "cc")
+namespace detail {
+TAVEL_FE_INLINE void mont_mul_adx(const ModRt &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    uint64_t t0, t1, t2, t3, t4, x, y, z, c = 0;
+    uint64_t d = b.v[0], t5 = b.v[1], t6 = b.v[2], t7 = b.v[3];
+    __asm__(TAVEL_FE_MUL_ROWS
+            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+              [t5] "+&r"(t5), [t6] "+&r"(t6), [t7] "+&r"(t7), [x] "=&r"(x), [y] "=&r"(y), "+&d"(d)
+            : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+            : "cc");
+    TAVEL_FE_REDC_ASM;
+    reduce_once64(m, r, t4, t5, t6, t7, c);
+}
+TAVEL_FE_INLINE void mont_sqr_adx(const ModRt &m, Fe &r, const Fe &a) noexcept {
+    uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y, z, c = 0;
+    __asm__(TAVEL_FE_SQR_ROWS
+            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
+              [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
+            : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
+            : "rdx", "cc");
+    TAVEL_FE_REDC_ASM;
+    reduce_once64(m, r, t4, t5, t6, t7, c);
+}
+}  // namespace detail
+#undef TAVEL_FE_REDC_ASM
+#undef TAVEL_FE_REDC_ROUND
+#endif
+#undef TAVEL_FE_MUL_ROW
+#undef TAVEL_FE_MUL_ROWS
+#undef TAVEL_FE_SQR_ROWS
+
 // r = T*R^-1 mod m for a double-width T (T < m*R): four reduction steps.
 template <class M>
 TAVEL_FE_INLINE void redc512(const M &m, Fe &r, uint64_t *T, bool big) noexcept {
@@ -661,6 +727,14 @@ TAVEL_FE_INLINE void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
         plain_mul(r, a, b);
         return;
     }
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if constexpr (!M::kSpecial) {
+        if (detail::have_adx()) {
+            detail::mont_mul_adx(m, r, a, b);
+            return;
+        }
+    }
+#endif
     const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
     uint64_t T[8];
     uint64_t p0, p1, p2, p3, p4;
@@ -686,6 +760,14 @@ TAVEL_FE_INLINE void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
         plain_sqr(r, a);
         return;
     }
+#if defined(TAVEL_FE_PLAIN_ASM)
+    if constexpr (!M::kSpecial) {
+        if (detail::have_adx()) {
+            detail::mont_sqr_adx(m, r, a);
+            return;
+        }
+    }
+#endif
     const uint64_t a0 = a.v[0], a1 = a.v[1], a2 = a.v[2], a3 = a.v[3];
     uint64_t T[8];
     uint64_t l, h;
