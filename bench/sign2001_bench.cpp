@@ -200,12 +200,12 @@ ENGINE *gost_engine() {
     return e;
 }
 
-EVP_PKEY *engine_key() {
+EVP_PKEY *engine_key(const char *paramset = "0", int nid = NID_id_GostR3410_2001) {
     ENGINE *e = gost_engine();
     if (e == nullptr) return nullptr;
-    EVP_PKEY_CTX *kc = EVP_PKEY_CTX_new_id(NID_id_GostR3410_2001, e);
+    EVP_PKEY_CTX *kc = EVP_PKEY_CTX_new_id(nid, e);
     EVP_PKEY *key = nullptr;
-    if (kc != nullptr && EVP_PKEY_keygen_init(kc) > 0 && EVP_PKEY_CTX_ctrl_str(kc, "paramset", "0") > 0)
+    if (kc != nullptr && EVP_PKEY_keygen_init(kc) > 0 && EVP_PKEY_CTX_ctrl_str(kc, "paramset", paramset) > 0)
         EVP_PKEY_keygen(kc, &key);
     EVP_PKEY_CTX_free(kc);
     return key;
@@ -214,10 +214,11 @@ EVP_PKEY *engine_key() {
 // An engine key with a signing context on it and the digest to sign; key is
 // null when the engine is not available.
 struct EngineKey {
-    EVP_PKEY *key = engine_key();
+    EVP_PKEY *key;
     EVP_PKEY_CTX *sc = nullptr;
     Bytes h;
-    EngineKey() {
+    explicit EngineKey(const char *paramset = "0", int nid = NID_id_GostR3410_2001)
+        : key(engine_key(paramset, nid)) {
         if (key == nullptr) return;
         sc = EVP_PKEY_CTX_new(key, gost_engine());
         EVP_PKEY_sign_init(sc);
@@ -231,8 +232,8 @@ struct EngineKey {
     }
 };
 
-void BM_Engine_Sign2001(benchmark::State &st) {
-    EngineKey k;
+void BM_Engine_SignOn(benchmark::State &st, const char *paramset, int nid) {
+    EngineKey k(paramset, nid);
     if (k.key == nullptr) {
         st.SkipWithError("GOST engine not available");
         return;
@@ -245,10 +246,11 @@ void BM_Engine_Sign2001(benchmark::State &st) {
     }
     st.SetItemsProcessed(st.iterations());
 }
+void BM_Engine_Sign2001(benchmark::State &st) { BM_Engine_SignOn(st, "0", NID_id_GostR3410_2001); }
 BENCHMARK(BM_Engine_Sign2001);
 
-void BM_Engine_Verify2001(benchmark::State &st) {
-    EngineKey k;
+void BM_Engine_VerifyOn(benchmark::State &st, const char *paramset, int nid) {
+    EngineKey k(paramset, nid);
     if (k.key == nullptr) {
         st.SkipWithError("GOST engine not available");
         return;
@@ -264,6 +266,59 @@ void BM_Engine_Verify2001(benchmark::State &st) {
     EVP_PKEY_CTX_free(vc);
     st.SetItemsProcessed(st.iterations());
 }
+void BM_Engine_Verify2001(benchmark::State &st) { BM_Engine_VerifyOn(st, "0", NID_id_GostR3410_2001); }
 BENCHMARK(BM_Engine_Verify2001);
+
+// ---- the same curves on both sides ---------------------------------------------------
+// tavel through the custom path of set_parms on the RFC 4357 / RFC 7836 sets
+// (and CryptoPro-C with the base point 7P, a curve no table knows); the
+// engine on the same paramsets; nettle's gc256b is CryptoPro-A (above).
+using tavel_bench::CurveHex;
+
+void BM_Tavel_SignOn(benchmark::State &st, const CurveHex *curve, bool other_base) {
+    Party p(curve, other_base);
+    Bytes h = digest(), sig(64);
+    for (auto _ : st) {
+        Tavel_LR34_10_2001_sign(&p.c, h.data(), sig.data());
+        benchmark::DoNotOptimize(sig.data());
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+void BM_Tavel_VerifyOn(benchmark::State &st, const CurveHex *curve, bool other_base) {
+    Party p(curve, other_base);
+    Bytes h = digest(), sig(64);
+    Tavel_LR34_10_2001_sign(&p.c, h.data(), sig.data());
+    int bad = 0;
+    for (auto _ : st) bad |= Tavel_LR34_10_2001_verify(&p.c, h.data(), sig.data());
+    if (bad != 0) st.SkipWithError("signature did not verify");
+    st.SetItemsProcessed(st.iterations());
+}
+void BM_Tavel_MutualOn(benchmark::State &st, const CurveHex *curve, bool other_base) {
+    Party a(curve, other_base), b(curve, other_base);
+    LCuPoint out;
+    for (auto _ : st) {
+        Tavel_LR34_10_2001_gen_mutual_key(&a.c, &b.pub, &out);
+        benchmark::DoNotOptimize(&out);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+#define TAVEL_SAME_CURVE(NAME, CURVE, OTHER)                         \
+    BENCHMARK_CAPTURE(BM_Tavel_SignOn, NAME, &CURVE, OTHER);         \
+    BENCHMARK_CAPTURE(BM_Tavel_VerifyOn, NAME, &CURVE, OTHER);       \
+    BENCHMARK_CAPTURE(BM_Tavel_MutualOn, NAME, &CURVE, OTHER)
+TAVEL_SAME_CURVE(CryptoPro_A, tavel_bench::kCryptoProA, false);
+TAVEL_SAME_CURVE(CryptoPro_B, tavel_bench::kCryptoProB, false);
+TAVEL_SAME_CURVE(CryptoPro_C, tavel_bench::kCryptoProC, false);
+TAVEL_SAME_CURVE(TC26_256_A, tavel_bench::kTc26A, false);
+TAVEL_SAME_CURVE(CryptoPro_C_base_7P, tavel_bench::kCryptoProC, true);
+#undef TAVEL_SAME_CURVE
+BENCHMARK_CAPTURE(BM_Engine_SignOn, CryptoPro_A, "A", NID_id_GostR3410_2001);
+BENCHMARK_CAPTURE(BM_Engine_VerifyOn, CryptoPro_A, "A", NID_id_GostR3410_2001);
+BENCHMARK_CAPTURE(BM_Engine_SignOn, CryptoPro_B, "B", NID_id_GostR3410_2001);
+BENCHMARK_CAPTURE(BM_Engine_VerifyOn, CryptoPro_B, "B", NID_id_GostR3410_2001);
+BENCHMARK_CAPTURE(BM_Engine_SignOn, CryptoPro_C, "C", NID_id_GostR3410_2001);
+BENCHMARK_CAPTURE(BM_Engine_VerifyOn, CryptoPro_C, "C", NID_id_GostR3410_2001);
+BENCHMARK_CAPTURE(BM_Engine_SignOn, TC26_256_A, "TCA", NID_id_GostR3410_2012_256);
+BENCHMARK_CAPTURE(BM_Engine_VerifyOn, TC26_256_A, "TCA", NID_id_GostR3410_2012_256);
 
 }  // namespace
