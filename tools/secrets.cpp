@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
+// Wiping of secrets: volatile stores the compiler keeps.
+#include "cli.hpp"
+
+namespace cli {
+
+void wipe(void *p, size_t n) {
+    volatile unsigned char *b = static_cast<volatile unsigned char *>(p);
+    while (n--) *b++ = 0;
+}
+
+void wipe(std::string &s) {
+    if (!s.empty()) wipe(&s[0], s.size());
+    s.clear();
+}
+
+void wipe(std::vector<uint8_t> &v) {
+    if (!v.empty()) wipe(v.data(), v.size());
+    v.clear();
+}
+
+}  // namespace cli
