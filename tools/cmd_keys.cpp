@@ -125,6 +125,7 @@ int cmd_keygen(int argc, char **argv) {
     key.curve = curve;
     key.digest = curve ? (curve->signs ? &cryptopro_hash_sbox() : nullptr) : &test_sbox();
     key.pem = curve != nullptr;
+    key.gost2012 = curve && !curve->signs;
     key.secret.assign(32, 0);
     key.pub.assign(alg->public_len, 0);
     int32_t slen = -1, plen = -1;

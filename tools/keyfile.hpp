@@ -41,6 +41,8 @@ struct KeyFile {
     const CurveInfo *curve = nullptr;   // gost2001: the curve
     const SboxInfo *digest = nullptr;   // the hash parameters that sign and verify use
     bool pem = false;                   // read from (or to be written as) PEM
+    bool gost2012 = false;              // a GOST R 34.10-2012 key (its own algorithm OID)
+    std::string digest_oid;             // gost2012: the digest parameter OID as read, if any
     std::vector<uint8_t> secret;   // 32 bytes, big-endian; empty in a public key file
     std::vector<uint8_t> pub;      // gost94-*: y, p_len bytes; gost2001: x || y, 64 bytes
 

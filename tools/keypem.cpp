@@ -25,11 +25,13 @@ void reverse_into(const uint8_t *from, uint8_t *to) {
 }
 
 Bytes algorithm_id(const KeyFile &k) {
-    const bool tc26 = !k.curve->signs;
     Bytes params = der::oid(k.curve->oid);
-    if (!tc26) params = der::concat({params, der::oid(k.digest->oid)});
+    if (!k.gost2012)
+        params = der::concat({params, der::oid(k.digest->oid)});
+    else if (!k.digest_oid.empty())
+        params = der::concat({params, der::oid(k.digest_oid.c_str())});
     return der::tlv(der::kSequence,
-                    der::concat({der::oid(tc26 ? kGost2012_256 : kGost2001),
+                    der::concat({der::oid(k.gost2012 ? kGost2012_256 : kGost2001),
                                  der::tlv(der::kSequence, params)}));
 }
 
@@ -109,6 +111,8 @@ bool KeyFile::parse_pem(const std::string &path, const std::string &text) {
             ok = false;
             why = "unknown curve " + curve_oid + " (known: " + curve_names() + ")";
         } else if (alg_oid == kGost2012_256) {
+            gost2012 = true;
+            this->digest_oid = digest_oid;
             digest = nullptr;  // GOST R 34.11-2012: not in the library
         } else {
             digest = digest_oid.empty() ? &cryptopro_hash_sbox() : find_sbox(digest_oid);

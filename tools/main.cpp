@@ -51,7 +51,8 @@ const Command kCommands[] = {
      "  --key HEX        the 256-bit key: 64 hex digits (eight big-endian 32-bit words)\n"
      "  --key-file FILE  the key from FILE: 32 bytes, or 64 hex digits\n"
      "  --sbox NAME      substitution box by name or OID (default test): test,\n"
-     "                   cryptopro, cryptopro-a, cryptopro-b, cryptopro-c, cryptopro-d\n",
+     "                   cryptopro, cryptopro-a, cryptopro-b, cryptopro-c, cryptopro-d,\n"
+     "                   tc26-z (1.2.643.7.1.2.5.1.1)\n",
      cmd_ecb},
     {"gamma", "GOST 28147-89 gamma (counter) mode, raw",
      "Usage: tavel gamma encrypt|decrypt (--key HEX | --key-file FILE) --iv HEX\n"

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// Named parameter sets: substitution boxes (RFC 4357) and curves (RFC 4357
+// Named parameter sets: substitution boxes (RFC 4357, RFC 7836) and curves (RFC 4357
 // and RFC 7836), typed from the RFCs; the tests check each against a
 // peer that knows it.
 #include "params.hpp"
@@ -33,6 +33,9 @@ const SboxInfo kSboxes[] = {
     {"cryptopro-d", "1.2.643.2.2.31.4", "GOST 28147-89 CryptoPro D parameters",
      {"FC2A645079ED1B83", "B634CFE27D805A91", "1CB0FE65AD489372", "15ECA70D62B493F8",
       "0C89D2AB73654EF1", "80F325EB1A47C9D6", "306F1E92D8C4BA57", "1A68FB04C3597D2E"}},
+    {"tc26-z", "1.2.643.7.1.2.5.1.1", "GOST 28147-89 TC26 parameters Z (RFC 7836)",
+     {"C462A5B9E8D703F1", "68239A5C1E47BD0F", "B3582FADE174C960", "C821D4F670A53E9B",
+      "7F5A816D093EB42C", "5DF692CAB78143E0", "8E25691CF4B0DA37", "17ED05834FA69CB2"}},
 };
 
 // RFC 4357 section 11.4 (the CryptoPro curves; the exchange sets reuse the

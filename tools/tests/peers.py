@@ -99,11 +99,13 @@ def swap_words(b):
 class Sbox(unittest.TestCase):
     OIDS = {"test": "1.2.643.2.2.30.0", "cryptopro": "1.2.643.2.2.30.1",
             "cryptopro-a": "1.2.643.2.2.31.1", "cryptopro-b": "1.2.643.2.2.31.2",
-            "cryptopro-c": "1.2.643.2.2.31.3", "cryptopro-d": "1.2.643.2.2.31.4"}
+            "cryptopro-c": "1.2.643.2.2.31.3", "cryptopro-d": "1.2.643.2.2.31.4",
+            "tc26-z": "1.2.643.7.1.2.5.1.1"}
     ENGINE = {"cryptopro-a": "id-Gost28147-89-CryptoPro-A-ParamSet",
               "cryptopro-b": "id-Gost28147-89-CryptoPro-B-ParamSet",
               "cryptopro-c": "id-Gost28147-89-CryptoPro-C-ParamSet",
-              "cryptopro-d": "id-Gost28147-89-CryptoPro-D-ParamSet"}
+              "cryptopro-d": "id-Gost28147-89-CryptoPro-D-ParamSet",
+              "tc26-z": "id-tc26-gost-28147-param-Z"}
 
     @classmethod
     def setUpClass(cls):
@@ -166,6 +168,27 @@ class Keys(unittest.TestCase):
                                          "-pubout"), tpub)
                 text = openssl("pkey", "-in", ours, "-noout", "-text").decode()
                 self.assertIn("Parameter set", text)
+
+    def test_test_and_2012_curves_derive_openssls_public_keys(self):
+        # The test curve (paramset 0), TC26 256-bit set A and a 2012 key on a
+        # CryptoPro curve: the public key tavel derives is OpenSSL's, and a
+        # key written back is the same key.
+        for alg, ps in (("gost2001", "0"), ("gost2012_256", "TCA"), ("gost2012_256", "A")):
+            with self.subTest(alg=alg, paramset=ps):
+                key = path("c%s%s.pem" % (alg, ps))
+                openssl("genpkey", "-algorithm", alg, "-pkeyopt", "paramset:" + ps, "-out", key)
+                os.chmod(key, 0o600)
+                self.assertEqual(tavel("pubkey", key).stdout,
+                                 openssl("pkey", "-in", key, "-pubout"))
+                self.assertEqual(tavel("pubkey", "--show-secret", key).stdout.decode(),
+                                 open(key).read())
+                if alg != "gost2001":
+                    r = tavel("sign", "--key", key, write("c.msg", b"m"), check=False)
+                    self.assertEqual((r.returncode, r.stdout, r.stderr.count(b"\n")),
+                                     (2, b"", 1))
+        ours = path("ctest.pem")
+        pub = tavel("keygen", "--alg", "gost2001", "--curve", "test", "--out", ours).stdout
+        self.assertEqual(openssl("pkey", "-in", ours, "-pubout"), pub)
 
     def test_bad_key_files_exit_2_with_one_line(self):
         key = path("bad.pem")
