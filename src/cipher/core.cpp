@@ -3,43 +3,46 @@
 #include "core.hpp"
 
 #include "../frame/frame.hpp"
+#include "kernels.hpp"
 
 namespace tavel::cipher {
 
 namespace {
 
-// One round for a single block, where latency rules. The byte at bits 23..16
-// takes two operations to extract, so its lookup arrives last: the other
-// three are combined first (the empty asm keeps the compiler from
-// reassociating the XORs), and only one XOR, the rotation and the final XOR
-// follow that last load.
-inline void round_latency(const uint32_t *T, uint32_t &dst, uint32_t src, uint32_t k) noexcept {
+// One block, where latency rules. The byte at bits 23..16 takes two
+// operations to extract, so its lookup arrives last: the other three are
+// combined first (the empty asm keeps the compiler from reassociating the
+// XORs), and only one XOR, the rotation and the final XOR follow that last
+// load.
+template <const KeyOrder &Order, std::size_t Count>
+TAVEL_FORCE_INLINE void block_rounds(const uint32_t *T, const uint32_t k[8], uint32_t &a,
+                                     uint32_t &b) noexcept {
     const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
-    const uint32_t x = src + k;
-    uint32_t t = (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]) ^ L[0][x >> 24];
+    const uint32_t kw[8] = {k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7]};
+    auto round = [&](uint32_t &dst, uint32_t src, uint32_t key) {
+        const uint32_t x = src + key;
+        uint32_t t = (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]) ^ L[0][x >> 24];
 #if defined(__GNUC__) || defined(__clang__)
-    __asm__("" : "+r"(t));
+        __asm__("" : "+r"(t));
 #endif
-    t ^= L[1][(x >> 16) & 0xff];
-    dst ^= rotl11(t);
+        t ^= L[1][(x >> 16) & 0xff];
+        dst ^= rotl11(t);
+    };
+    run_rounds<Order, Count>([&](auto r) {
+        using R = decltype(r);
+        if constexpr (R::into_b)
+            round(b, a, kw[R::key]);
+        else
+            round(a, b, kw[R::key]);
+    });
 }
 
 }  // namespace
 
-// Two rounds: b takes f(a + ki), then a takes f(b + kj).
-#define TAVEL_R2(ki, kj)              \
-    round_latency(T, b, a, (ki));     \
-    round_latency(T, a, b, (kj))
-
 void encrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
                    uint32_t out[2]) noexcept {
     uint32_t a = in[0], b = in[1];
-    const uint32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5],
-                   k6 = k[6], k7 = k[7];
-    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
-    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
-    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
-    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
+    block_rounds<kEncryptOrder, 32>(T, k, a, b);
     out[0] = b;
     out[1] = a;
 }
@@ -47,30 +50,20 @@ void encrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
 void decrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
                    uint32_t out[2]) noexcept {
     uint32_t a = in[0], b = in[1];
-    const uint32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5],
-                   k6 = k[6], k7 = k[7];
-    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
-    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
-    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
-    TAVEL_R2(k7, k6); TAVEL_R2(k5, k4); TAVEL_R2(k3, k2); TAVEL_R2(k1, k0);
+    block_rounds<kDecryptOrder, 32>(T, k, a, b);
     out[0] = b;
     out[1] = a;
 }
 
-// Sixteen rounds, every one swapping: after an even count the roles are back
-// in place, so the result is (a, b).
+// Sixteen rounds: after an even count the halves are back in place, so the
+// result is (a, b).
 void mac_step(const uint32_t *T, const uint32_t k[8], uint32_t state[2],
               const uint32_t data[2]) noexcept {
     uint32_t a = state[0] ^ data[0], b = state[1] ^ data[1];
-    const uint32_t k0 = k[0], k1 = k[1], k2 = k[2], k3 = k[3], k4 = k[4], k5 = k[5],
-                   k6 = k[6], k7 = k[7];
-    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
-    TAVEL_R2(k0, k1); TAVEL_R2(k2, k3); TAVEL_R2(k4, k5); TAVEL_R2(k6, k7);
+    block_rounds<kEncryptOrder, kMacRounds>(T, k, a, b);
     state[0] = a;
     state[1] = b;
 }
-
-#undef TAVEL_R2
 
 namespace {
 
@@ -91,9 +84,9 @@ inline void crypt_group(const uint32_t *T, const uint32_t k[8], const uint32_t *
         b[j] = in[2 * (i + j) + 1];
     }
     if constexpr (Decrypt)
-        decrypt_lanes<L>(T, k, a, b);
+        decrypt_lanes<L>(TableRound{T}, k, a, b);
     else
-        encrypt_lanes<L>(T, k, a, b);
+        encrypt_lanes<L>(TableRound{T}, k, a, b);
     for (std::size_t j = 0; j < L; ++j) {
         out[2 * (i + j)] = b[j];
         out[2 * (i + j) + 1] = a[j];
@@ -101,8 +94,8 @@ inline void crypt_group(const uint32_t *T, const uint32_t k[8], const uint32_t *
 }
 
 template <bool Decrypt>
-void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
-                  std::size_t nblocks) noexcept {
+void crypt_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+                    std::size_t nblocks) noexcept {
     std::size_t i = 0;
     for (; i + kLanes <= nblocks; i += kLanes) crypt_group<kLanes, Decrypt>(T, k, in, out, i);
     // Short runs (the four blocks of a key mask, say) still go in pairs or fours.
@@ -124,6 +117,16 @@ void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, ui
     }
 }
 
+// The vector kernels take whole batches of their width; the rest goes to
+// the portable lanes.
+template <bool Decrypt>
+void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+                  std::size_t nblocks) noexcept {
+    const std::size_t done = crypt_blocks_vector(T, k, in, out, nblocks, Decrypt);
+    if (done < nblocks)
+        crypt_portable<Decrypt>(T, k, in + 2 * done, out + 2 * done, nblocks - done);
+}
+
 }  // namespace
 
 void encrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
@@ -134,6 +137,16 @@ void encrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, 
 void decrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                     std::size_t nblocks) noexcept {
     crypt_blocks<true>(T, k, in, out, nblocks);
+}
+
+void encrypt_blocks_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                             uint32_t *out, std::size_t nblocks) noexcept {
+    crypt_portable<false>(T, k, in, out, nblocks);
+}
+
+void decrypt_blocks_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                             uint32_t *out, std::size_t nblocks) noexcept {
+    crypt_portable<true>(T, k, in, out, nblocks);
 }
 
 void encrypt_masked(const uint32_t *T, const masked_key *mk, const uint32_t in[2],

@@ -2,22 +2,22 @@
 // Copyright (c) 2026 the tavel authors
 // The GOST 28147-89 block transformation on host-order words.
 //
-// A block is (N1, N2) = (word 0, word 1). The round t = N2 ^ ROTL11(S(N1 + k))
-// is computed with two variables whose roles alternate, so no data moves
-// between rounds. The N-lane templates run N independent blocks through the
+// A block is (N1, N2) = (word 0, word 1); the rounds follow the one schedule
+// of schedule.hpp. The lane template runs N independent blocks through the
 // same rounds in lockstep, which hides the latency of the table lookups.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "schedule.hpp"
 #include "tavel.h"
 
 namespace tavel::cipher {
 
 inline uint32_t rotl11(uint32_t x) noexcept { return (x << 11) | (x >> 21); }
 
-// f(x, k) = ROTL11(S(x + k)) over the four 256-word tables T.
+// f(x) = ROTL11(S(x)) over the four 256-word tables T.
 // The tables are addressed as rows so that each lookup is one load with a
 // constant displacement.
 inline uint32_t round_f(const uint32_t *T, uint32_t x) noexcept {
@@ -28,58 +28,43 @@ inline uint32_t round_f(const uint32_t *T, uint32_t x) noexcept {
     return rotl11(hi ^ lo);
 }
 
+// The round function of the byte tables as a callable.
+struct TableRound {
+    const uint32_t *T;
+    TAVEL_FORCE_INLINE uint32_t operator()(uint32_t x) const noexcept { return round_f(T, x); }
+};
+
 // Forms the plain key K_i = masked_i + mask_i in k.
 inline void unmask_key(const masked_key *mk, uint32_t k[8]) noexcept {
     for (int i = 0; i < 8; ++i) k[i] = mk->masked[i] + mk->mask[i];
 }
 
-// N blocks at once. a[j] = N1, b[j] = N2 of lane j; keys[j] the lane's 8 key words.
-// Encryption: K0..K7 three times, then K7..K0; result (N1, N2) = (b, a).
-template <std::size_t N>
-inline void encrypt_lanes(const uint32_t *T, const uint32_t *const keys[N], uint32_t a[N],
-                          uint32_t b[N]) noexcept {
-    for (int rep = 0; rep < 3; ++rep) {
-        for (int i = 0; i < 8; i += 2) {
-            for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + keys[j][i]);
-            for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + keys[j][i + 1]);
+// N blocks through the first Count rounds of Order under one key, in
+// lockstep: a[j] = N1, b[j] = N2 of lane j. f is the round function.
+template <const KeyOrder &Order, std::size_t Count, std::size_t N, class F>
+TAVEL_FORCE_INLINE void lanes_rounds(const F &f, const uint32_t k[8], uint32_t a[N],
+                                     uint32_t b[N]) noexcept {
+    run_rounds<Order, Count>([&](auto r) {
+        using R = decltype(r);
+        for (std::size_t j = 0; j < N; ++j) {
+            if constexpr (R::into_b)
+                b[j] ^= f(a[j] + k[R::key]);
+            else
+                a[j] ^= f(b[j] + k[R::key]);
         }
-    }
-    for (int i = 7; i > 0; i -= 2) {
-        for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + keys[j][i]);
-        for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + keys[j][i - 1]);
-    }
+    });
 }
 
-// Same key in every lane.
-template <std::size_t N>
-inline void encrypt_lanes(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
-                          uint32_t b[N]) noexcept {
-    for (int rep = 0; rep < 3; ++rep) {
-        for (int i = 0; i < 8; i += 2) {
-            for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
-            for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i + 1]);
-        }
-    }
-    for (int i = 7; i > 0; i -= 2) {
-        for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
-        for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i - 1]);
-    }
+// The 32-round encryption and decryption of N lanes; result (N1, N2) = (b, a).
+template <std::size_t N, class F = TableRound>
+TAVEL_FORCE_INLINE void encrypt_lanes(const F &f, const uint32_t k[8], uint32_t a[N],
+                                      uint32_t b[N]) noexcept {
+    lanes_rounds<kEncryptOrder, 32, N>(f, k, a, b);
 }
-
-// Decryption: K0..K7, then K7..K0 three times; result (b, a).
-template <std::size_t N>
-inline void decrypt_lanes(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
-                          uint32_t b[N]) noexcept {
-    for (int i = 0; i < 8; i += 2) {
-        for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
-        for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i + 1]);
-    }
-    for (int rep = 0; rep < 3; ++rep) {
-        for (int i = 7; i > 0; i -= 2) {
-            for (std::size_t j = 0; j < N; ++j) b[j] ^= round_f(T, a[j] + k[i]);
-            for (std::size_t j = 0; j < N; ++j) a[j] ^= round_f(T, b[j] + k[i - 1]);
-        }
-    }
+template <std::size_t N, class F = TableRound>
+TAVEL_FORCE_INLINE void decrypt_lanes(const F &f, const uint32_t k[8], uint32_t a[N],
+                                      uint32_t b[N]) noexcept {
+    lanes_rounds<kDecryptOrder, 32, N>(f, k, a, b);
 }
 
 // One block, plain key: out = E(in). in and out may be the same.
@@ -93,11 +78,18 @@ void mac_step(const uint32_t *T, const uint32_t k[8], uint32_t state[2],
               const uint32_t data[2]) noexcept;
 
 // nblocks blocks of two host words, independently (simple replacement),
-// interleaved internally. in and out may be the same array.
+// interleaved internally, with the widest kernel the processor has for long
+// runs. in and out may be the same array.
 void encrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                     std::size_t nblocks) noexcept;
 void decrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                     std::size_t nblocks) noexcept;
+
+// The same with the portable kernels only (the reference of the vector ones).
+void encrypt_blocks_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                             uint32_t *out, std::size_t nblocks) noexcept;
+void decrypt_blocks_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                             uint32_t *out, std::size_t nblocks) noexcept;
 
 // The masked-key forms: the key words are summed into locals for the call
 // and wiped before return; the masked key itself is only read.

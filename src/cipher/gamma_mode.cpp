@@ -10,6 +10,7 @@
 // are made, so the context ends exactly where a byte-by-byte pass would.
 #include "../frame/frame.hpp"
 #include "core.hpp"
+#include "kernels.hpp"
 #include "masked_key.hpp"
 #include "mode_frame.hpp"
 #include "sbox.hpp"
@@ -37,7 +38,7 @@ template <bool Rotated>
 void gamma_groups(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_t &n4,
                   const uint8_t *src, uint8_t *dst, std::size_t groups, uint32_t last[2]) noexcept {
     constexpr std::size_t L = kStreamLanes;
-    uint32_t a[L], b[L];
+    uint32_t a[L] = {}, b[L] = {};
     for (std::size_t g = 0; g < groups; ++g, src += 8 * L, dst += 8 * L) {
         for (std::size_t j = 0; j < L; ++j) {
             step_counters(n3, n4);
@@ -51,6 +52,34 @@ void gamma_groups(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_t
     last[1] = a[L - 1];
     wipe(a, sizeof a);
     wipe(b, sizeof b);
+}
+
+// Whole gamma blocks from the vector kernels, a batch at a time: the
+// counters of the batch, encrypted together, XORed into the output; last
+// receives the final gamma block.
+void gamma_batches(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_t &n4,
+                   const uint8_t *src, uint8_t *dst, std::size_t blocks,
+                   uint32_t last[2]) noexcept {
+    uint32_t words[2 * kBatchBlocks];
+    while (blocks > 0) {
+        const std::size_t n = blocks < kBatchBlocks ? blocks : kBatchBlocks;
+        for (std::size_t i = 0; i < n; ++i) {
+            step_counters(n3, n4);
+            words[2 * i] = n3;
+            words[2 * i + 1] = n4;
+        }
+        encrypt_blocks(T, k, words, words, n);
+        for (std::size_t i = 0; i < 2 * n; ++i)
+            store_be32(dst + 4 * i, load_be32(src + 4 * i) ^ words[i]);
+        src += 8 * n;
+        dst += 8 * n;
+        blocks -= n;
+        if (blocks == 0) {
+            last[0] = words[2 * n - 2];
+            last[1] = words[2 * n - 1];
+        }
+    }
+    wipe(words, sizeof words);
 }
 
 void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
@@ -69,19 +98,24 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     uint32_t n3 = ctx->acc_n3, n4 = ctx->acc_n4;
 
-    const std::size_t groups = left / (8 * kStreamLanes);
-    if (groups > 0) {
+    // Whole blocks: from the vector kernels where there are any, else in
+    // groups of interleaved lanes.
+    const bool vector = left / 8 >= kVectorFrom && have_vector_kernel();
+    const std::size_t whole = vector ? left / 8 : left / (8 * kStreamLanes) * kStreamLanes;
+    if (whole > 0) {
         uint32_t last[2];
-        if (groups * kStreamLanes >= kRotatedTablesFrom) {
-            alignas(64) uint32_t R[1024];
-            rotate_tables(T, R);
-            gamma_groups<true>(R, k, n3, n4, src, dst, groups, last);
+        if (vector) {
+            gamma_batches(T, k, n3, n4, src, dst, whole, last);
+        } else if (whole >= kRotatedTablesFrom) {
+            with_rotated_tables(T, [&](const uint32_t *R) {
+                gamma_groups<true>(R, k, n3, n4, src, dst, whole / kStreamLanes, last);
+            });
         } else {
-            gamma_groups<false>(T, k, n3, n4, src, dst, groups, last);
+            gamma_groups<false>(T, k, n3, n4, src, dst, whole / kStreamLanes, last);
         }
-        src += 8 * kStreamLanes * groups;
-        dst += 8 * kStreamLanes * groups;
-        left -= 8 * kStreamLanes * groups;
+        src += 8 * whole;
+        dst += 8 * whole;
+        left -= 8 * whole;
         store_be_words(ctx->gamma, last, 2);
         ctx->gamma_pos = 8;
         wipe(last, sizeof last);

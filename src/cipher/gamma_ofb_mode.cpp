@@ -11,6 +11,7 @@
 // converted in place where no ciphertext byte has replaced them yet.
 #include "../frame/frame.hpp"
 #include "core.hpp"
+#include "kernels.hpp"
 #include "masked_key.hpp"
 #include "mode_frame.hpp"
 #include "sbox.hpp"
@@ -73,9 +74,9 @@ void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     const std::size_t full = left / 8;
     if (full > 0) {
         if (full >= kRotatedTablesFrom) {
-            alignas(64) uint32_t R[1024];
-            rotate_tables(T, R);
-            encrypt_chain<true>(R, k, src, dst, full, r, g);
+            with_rotated_tables(T, [&](const uint32_t *R) {
+                encrypt_chain<true>(R, k, src, dst, full, r, g);
+            });
         } else {
             encrypt_chain<false>(T, k, src, dst, full, r, g);
         }
@@ -107,7 +108,7 @@ template <bool Rotated>
 void decrypt_groups(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
                     std::size_t groups, uint32_t r[2], uint32_t g[2]) noexcept {
     constexpr std::size_t L = kStreamLanes;
-    uint32_t a[L], b[L];
+    uint32_t a[L] = {}, b[L] = {};
     for (; groups > 0; --groups, src += 8 * L, dst += 8 * L) {
         a[0] = r[0];
         b[0] = r[1];
@@ -126,6 +127,24 @@ void decrypt_groups(const uint32_t *T, const uint32_t k[8], const uint8_t *src, 
     wipe(b, sizeof b);
 }
 
+// Up to kBatchBlocks whole blocks of decryption as one kernel run: the gamma
+// inputs are the register and the ciphertext blocks but the last, which
+// becomes the next register; g receives the last gamma block.
+void decrypt_batch(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
+                   std::size_t n, uint32_t r[2], uint32_t g[2]) noexcept {
+    uint32_t words[2 * kBatchBlocks];
+    words[0] = r[0];
+    words[1] = r[1];
+    load_be_words(words + 2, src, 2 * (n - 1));
+    load_be_words(r, src + 8 * (n - 1), 2);
+    encrypt_blocks(T, k, words, words, n);
+    for (std::size_t i = 0; i < 2 * n; ++i)
+        store_be32(dst + 4 * i, load_be32(src + 4 * i) ^ words[i]);
+    g[0] = words[2 * n - 2];
+    g[1] = words[2 * n - 1];
+    wipe(words, sizeof words);
+}
+
 void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,
                  std::size_t left) noexcept {
     while (left > 0 && ctx->gamma_pos < 8) {
@@ -138,18 +157,19 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
 
     uint32_t k[8];
     uint32_t r[2], g[2];
-    uint32_t words[2 * kStreamLanes];
-    uint8_t gamma[8 * kStreamLanes];
     unmask_key(&ctx->key, k);
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     load_be_words(r, ctx->feedback, 2);
 
-    const std::size_t groups = left / (8 * kStreamLanes);
+    // Whole blocks: in kernel batches where there are vector kernels, else
+    // in groups of interleaved lanes and one last batch.
+    const bool vector = left / 8 >= kVectorFrom && have_vector_kernel();
+    const std::size_t groups = vector ? 0 : left / (8 * kStreamLanes);
     if (groups > 0) {
         if (groups * kStreamLanes >= kRotatedTablesFrom) {
-            alignas(64) uint32_t R[1024];
-            rotate_tables(T, R);
-            decrypt_groups<true>(R, k, src, dst, groups, r, g);
+            with_rotated_tables(T, [&](const uint32_t *R) {
+                decrypt_groups<true>(R, k, src, dst, groups, r, g);
+            });
         } else {
             decrypt_groups<false>(T, k, src, dst, groups, r, g);
         }
@@ -160,22 +180,15 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
         store_be_words(ctx->gamma, g, 2);
         ctx->gamma_pos = 8;
     }
-
-    // Fewer than a group of whole blocks left: one batch.
-    const std::size_t n = left / 8;
-    if (n > 0) {
-        words[0] = r[0];
-        words[1] = r[1];
-        load_be_words(words + 2, src, 2 * (n - 1));
-        load_be_words(r, src + 8 * (n - 1), 2);
-        encrypt_blocks(T, k, words, words, n);
-        store_be_words(gamma, words, 2 * n);
-        xor_bytes(dst, src, gamma, 8 * n);
+    while (left >= 8) {
+        const std::size_t whole = left / 8;
+        const std::size_t n = whole < kBatchBlocks ? whole : kBatchBlocks;
+        decrypt_batch(T, k, src, dst, n, r, g);
         src += 8 * n;
         dst += 8 * n;
         left -= 8 * n;
         store_be_words(ctx->feedback, r, 2);
-        std::memcpy(ctx->gamma, gamma + 8 * (n - 1), 8);
+        store_be_words(ctx->gamma, g, 2);
         ctx->gamma_pos = 8;
     }
     if (left > 0) {
@@ -189,8 +202,6 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     }
     wipe(k, sizeof k);
     wipe(g, sizeof g);
-    wipe(words, sizeof words);
-    wipe(gamma, sizeof gamma);
 }
 
 template <bool Decrypt>

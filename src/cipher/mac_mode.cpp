@@ -56,9 +56,9 @@ void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) 
     mac_step(T, k, state, d);
     const std::size_t blocks = (left - 1) / 8;  // whole blocks followed by more data
     if (blocks >= kRotatedTablesFrom) {
-        alignas(64) uint32_t R[1024];
-        rotate_tables(T, R);
-        mac_chain<true>(R, k, src, blocks, state, d);
+        with_rotated_tables(T, [&](const uint32_t *R) {
+            mac_chain<true>(R, k, src, blocks, state, d);
+        });
     } else if (blocks > 0) {
         mac_chain<false>(T, k, src, blocks, state, d);
     }

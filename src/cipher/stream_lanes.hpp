@@ -7,7 +7,8 @@
 // round with one operation less on the critical path:
 //   ROTL11(T0[x3] ^ T1[x2] ^ T2[x1] ^ T3[x0]) = R0[x3] ^ R1[x2] ^ R2[x1] ^ R3[x0].
 // A call long enough to pay for it (1024 words to rotate) builds such tables
-// on its stack. They hold nothing but the caller's own substitution tables
+// on its stack, in a function of its own, so that short calls do not reserve
+// the room. They hold nothing but the caller's own substitution tables
 // in another form, so they are not wiped (the wipe would cost more than
 // building them). The kernels keep their lanes in local arrays, so the
 // compiler holds them in registers and never reloads the tables' pointers.
@@ -18,6 +19,12 @@
 
 #include "../frame/frame.hpp"
 #include "core.hpp"
+
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVEL_NOINLINE __attribute__((noinline))
+#else
+#define TAVEL_NOINLINE
+#endif
 
 namespace tavel::cipher {
 
@@ -35,31 +42,34 @@ inline void rotate_tables(const uint32_t *T, uint32_t *R) noexcept {
     for (std::size_t i = 0; i < 1024; ++i) R[i] = rotl11(T[i]);
 }
 
-template <bool Rotated>
-inline uint32_t stream_f(const uint32_t *T, uint32_t x) noexcept {
-    const uint32_t y = T[x >> 24] ^ T[256 + ((x >> 16) & 0xff)] ^ T[512 + ((x >> 8) & 0xff)] ^
-                       T[768 + (x & 0xff)];
-    if constexpr (Rotated)
-        return y;
-    else
-        return rotl11(y);
+// Runs body(R) on rotated tables of T, built in a frame of this call's own.
+template <class Body>
+TAVEL_NOINLINE void with_rotated_tables(const uint32_t *T, Body &&body) noexcept {
+    alignas(64) uint32_t R[1024];
+    rotate_tables(T, R);
+    body(static_cast<const uint32_t *>(R));
 }
+
+// The round function of the byte tables (Rotated: of the rotated tables).
+template <bool Rotated>
+struct StreamRound {
+    const uint32_t *T;
+    TAVEL_FORCE_INLINE uint32_t operator()(uint32_t x) const noexcept {
+        const uint32_t y = T[x >> 24] ^ T[256 + ((x >> 16) & 0xff)] ^
+                           T[512 + ((x >> 8) & 0xff)] ^ T[768 + (x & 0xff)];
+        if constexpr (Rotated)
+            return y;
+        else
+            return rotl11(y);
+    }
+};
 
 // N blocks through the 32-round encryption cycle: in (a, b) = (N1, N2),
 // out (N1, N2) = (b, a).
 template <std::size_t N, bool Rotated>
-inline void stream_encrypt(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
-                           uint32_t b[N]) noexcept {
-    for (int rep = 0; rep < 3; ++rep) {
-        for (int i = 0; i < 8; i += 2) {
-            for (std::size_t j = 0; j < N; ++j) b[j] ^= stream_f<Rotated>(T, a[j] + k[i]);
-            for (std::size_t j = 0; j < N; ++j) a[j] ^= stream_f<Rotated>(T, b[j] + k[i + 1]);
-        }
-    }
-    for (int i = 7; i > 0; i -= 2) {
-        for (std::size_t j = 0; j < N; ++j) b[j] ^= stream_f<Rotated>(T, a[j] + k[i]);
-        for (std::size_t j = 0; j < N; ++j) a[j] ^= stream_f<Rotated>(T, b[j] + k[i - 1]);
-    }
+TAVEL_FORCE_INLINE void stream_encrypt(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
+                                       uint32_t b[N]) noexcept {
+    encrypt_lanes<N>(StreamRound<Rotated>{T}, k, a, b);
 }
 
 // N gamma blocks (b[j], a[j]) = (N1, N2), as made by stream_encrypt, XORed
@@ -76,14 +86,12 @@ inline void xor_gamma_lanes(const uint8_t *src, uint8_t *dst, const uint32_t a[N
 
 // The 16-round MAC cycle on (a, b) = state ^ data; the result stays (a, b).
 template <bool Rotated>
-inline void stream_mac(const uint32_t *T, const uint32_t k[8], uint32_t &a,
-                       uint32_t &b) noexcept {
-    for (int rep = 0; rep < 2; ++rep) {
-        for (int i = 0; i < 8; i += 2) {
-            b ^= stream_f<Rotated>(T, a + k[i]);
-            a ^= stream_f<Rotated>(T, b + k[i + 1]);
-        }
-    }
+TAVEL_FORCE_INLINE void stream_mac(const uint32_t *T, const uint32_t k[8], uint32_t &a,
+                                   uint32_t &b) noexcept {
+    uint32_t x[1] = {a}, y[1] = {b};
+    lanes_rounds<kEncryptOrder, kMacRounds, 1>(StreamRound<Rotated>{T}, k, x, y);
+    a = x[0];
+    b = y[0];
 }
 
 }  // namespace tavel::cipher

@@ -234,34 +234,31 @@ struct WideRound {
     }
 };
 
-// One round in all four lanes: y_j ^= f(x_j + K_j[w]).
-#define TAVEL_HASH_ROUND(x, y, w)              \
-    y##0 ^= f(x##0 + k[w]);                    \
-    y##1 ^= f(x##1 + k[8 + (w)]);              \
-    y##2 ^= f(x##2 + k[16 + (w)]);             \
-    y##3 ^= f(x##3 + k[24 + (w)])
-#define TAVEL_HASH_FWD8                                                              \
-    TAVEL_HASH_FRESH(k);                                                             \
-    TAVEL_HASH_ROUND(a, b, 0); TAVEL_HASH_ROUND(b, a, 1); TAVEL_HASH_ROUND(a, b, 2); \
-    TAVEL_HASH_ROUND(b, a, 3); TAVEL_HASH_ROUND(a, b, 4); TAVEL_HASH_ROUND(b, a, 5); \
-    TAVEL_HASH_ROUND(a, b, 6); TAVEL_HASH_ROUND(b, a, 7)
-
-// s = E(K_j, part j of h) for j = 0..3, the four encryptions in lockstep,
-// written out in full so that the eight block words stay in registers. Kept
-// out of line: the 32 key words are then read as memory operands instead of
-// being spread over registers and spilled.
+// s = E(K_j, part j of h) for j = 0..3, the four encryptions in lockstep on
+// the cipher's schedule, lane j under the key words k[8j..8j+7]; the eight
+// block words stay in registers. Kept out of line: the 32 key words are then
+// read as memory operands instead of being spread over registers and spilled.
 template <class Round>
 TAVEL_HASH_NOINLINE void encrypt_parts(const Round f, const uint32_t *k, const uint32_t h[8],
                                        uint32_t s[8]) noexcept {
     uint32_t a0 = h[0], b0 = h[1], a1 = h[2], b1 = h[3], a2 = h[4], b2 = h[5], a3 = h[6],
              b3 = h[7];
-    TAVEL_HASH_FWD8;
-    TAVEL_HASH_FWD8;
-    TAVEL_HASH_FWD8;
-    TAVEL_HASH_FRESH(k);
-    TAVEL_HASH_ROUND(a, b, 7); TAVEL_HASH_ROUND(b, a, 6); TAVEL_HASH_ROUND(a, b, 5);
-    TAVEL_HASH_ROUND(b, a, 4); TAVEL_HASH_ROUND(a, b, 3); TAVEL_HASH_ROUND(b, a, 2);
-    TAVEL_HASH_ROUND(a, b, 1); TAVEL_HASH_ROUND(b, a, 0);
+    cipher::run_rounds<cipher::kEncryptOrder>([&](auto r) {
+        using R = decltype(r);
+        if constexpr (R::index % 8 == 0) TAVEL_HASH_FRESH(k);
+        constexpr std::size_t w = R::key;
+        if constexpr (R::into_b) {
+            b0 ^= f(a0 + k[w]);
+            b1 ^= f(a1 + k[8 + w]);
+            b2 ^= f(a2 + k[16 + w]);
+            b3 ^= f(a3 + k[24 + w]);
+        } else {
+            a0 ^= f(b0 + k[w]);
+            a1 ^= f(b1 + k[8 + w]);
+            a2 ^= f(b2 + k[16 + w]);
+            a3 ^= f(b3 + k[24 + w]);
+        }
+    });
 #if defined(TAVEL_HASH_SSE2)
     // Whole-vector stores, so the mixing's vector loads are forwarded.
     _mm_storeu_si128(reinterpret_cast<__m128i *>(s),
@@ -275,9 +272,6 @@ TAVEL_HASH_NOINLINE void encrypt_parts(const Round f, const uint32_t *k, const u
     s[4] = b2; s[5] = a2; s[6] = b3; s[7] = a3;
 #endif
 }
-
-#undef TAVEL_HASH_FWD8
-#undef TAVEL_HASH_ROUND
 
 #if defined(TAVEL_HASH_SSE2)
 // A value as two vectors: lo = parts (y1, y2), hi = (y3, y4), y1 least significant.

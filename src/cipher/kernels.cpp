@@ -1,0 +1,78 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
+#include "kernels.hpp"
+
+#include "../frame/cpu.hpp"
+#include "../frame/frame.hpp"
+
+namespace tavel::cipher {
+
+// Table t serves the byte at shift 24 - 8t, that is byte position 3 - t.
+// T[t][16h + l] = hi[h] ^ lo[l] with hi[h] = T[t][16h] and
+// lo[l] = T[t][l] ^ T[t][0] (both shifted down to a byte).
+void make_nibble_tables(const uint32_t *T, nibble_tables &n) noexcept {
+    for (int t = 0; t < 4; ++t) {
+        const uint32_t *row = T + 256 * t;
+        const int p = 3 - t, shift = 8 * p;
+        for (int i = 0; i < 16; ++i) {
+            n.hi[p][i] = static_cast<uint8_t>(row[16 * i] >> shift);
+            n.lo[p][i] = static_cast<uint8_t>((row[i] ^ row[0]) >> shift);
+        }
+    }
+}
+
+#if defined(TAVEL_CIPHER_X86)
+namespace {
+
+using Kernel = void (*)(const nibble_tables &, const uint32_t *, const uint32_t *, uint32_t *,
+                        std::size_t, bool) noexcept;
+
+// Whole registers straight from the caller's arrays; a last part register
+// through a local buffer, wiped after use.
+std::size_t run_kernel(Kernel kernel, std::size_t width, const uint32_t *T, const uint32_t k[8],
+                       const uint32_t *in, uint32_t *out, std::size_t nblocks,
+                       bool decrypt) noexcept {
+    nibble_tables n;
+    make_nibble_tables(T, n);
+    const std::size_t whole = nblocks - nblocks % width;
+    if (whole > 0) kernel(n, k, in, out, whole, decrypt);
+    const std::size_t rest = nblocks - whole;
+    if (rest > 0) {
+        uint32_t buf[2 * kAvx2Width] = {};
+        for (std::size_t i = 0; i < 2 * rest; ++i) buf[i] = in[2 * whole + i];
+        kernel(n, k, buf, buf, width, decrypt);
+        for (std::size_t i = 0; i < 2 * rest; ++i) out[2 * whole + i] = buf[i];
+        wipe(buf, sizeof buf);
+    }
+    return nblocks;
+}
+
+}  // namespace
+#endif
+
+bool have_vector_kernel() noexcept {
+#if defined(TAVEL_CIPHER_X86)
+    return cpu::has(cpu::kAvx2) || cpu::has(cpu::kSsse3);
+#else
+    return false;
+#endif
+}
+
+// From four blocks on a vector kernel beats the interleaved table lookups
+// even when a part of its register is padding.
+std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                                uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
+#if defined(TAVEL_CIPHER_X86)
+    if (nblocks >= kVectorFrom) {
+        if (cpu::has(cpu::kAvx2))
+            return run_kernel(crypt_blocks_avx2, kAvx2Width, T, k, in, out, nblocks, decrypt);
+        if (cpu::has(cpu::kSsse3))
+            return run_kernel(crypt_blocks_ssse3, kSsse3Width, T, k, in, out, nblocks, decrypt);
+    }
+#else
+    (void)T, (void)k, (void)in, (void)out, (void)nblocks, (void)decrypt;
+#endif
+    return 0;
+}
+
+}  // namespace tavel::cipher

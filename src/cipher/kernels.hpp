@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
+// The vector kernels of the independent-block paths and the one place that
+// picks among them.
+//
+// The kernels compute the substitution with byte shuffles: every entry of a
+// lookup table is the XOR of a value chosen by the high nibble of its byte
+// and one chosen by the low nibble (that is how the record's tables are
+// expanded from its rows), so eight 16-entry tables, one per nibble of the
+// round input, give the whole substitution. Each shuffle looks up one nibble
+// position in every 32-bit lane at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TAVEL_CIPHER_X86 1
+#endif
+
+namespace tavel::cipher {
+
+// The nibble tables of four lookup tables: for byte position p of the round
+// input (0 least significant), lo[p][n] and hi[p][n] are the output byte
+// contributions of low and high nibble n.
+struct alignas(16) nibble_tables {
+    uint8_t lo[4][16];
+    uint8_t hi[4][16];
+};
+void make_nibble_tables(const uint32_t *T, nibble_tables &n) noexcept;
+
+// Runs from this many blocks on go to a vector kernel.
+constexpr std::size_t kVectorFrom = 4;
+// Blocks per batch of the modes that collect their kernel input in a buffer.
+constexpr std::size_t kBatchBlocks = 64;
+
+// Whether crypt_blocks_vector has a kernel on this processor.
+bool have_vector_kernel() noexcept;
+
+// Encrypts or decrypts nblocks blocks of two host words with the widest
+// vector kernel the processor has; returns the number of blocks done (0 when
+// there is no kernel or the run is too short to gain from one: the caller
+// does the rest; every run of kVectorFrom blocks or more is done in full
+// when have_vector_kernel()). in and out may be the same array.
+std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                                uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+
+#if defined(TAVEL_CIPHER_X86)
+// Blocks per register of each kernel; nblocks must be a multiple of it.
+constexpr std::size_t kAvx2Width = 8;
+constexpr std::size_t kSsse3Width = 4;
+void crypt_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                       uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+void crypt_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+#endif
+
+}  // namespace tavel::cipher
