@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cipher/sbox.hpp"
+#include "cipher/kernel_forms.hpp"
 #include "modes_reference.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"
@@ -26,22 +27,27 @@ struct GammaFixture : ref::ModeFixture<G28147_1989_gamma_ctx, Tavel_G28147_1989_
 // Library and reference from the same cleared record and generator state end
 // byte-identical, over a chunking with every edge length and random ones.
 TEST_F(GammaFixture, MatchesByteByByteReferenceOverRandomChunkings) {
-    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
-        G28147_1989_gamma_ctx lib = ctx, model = ctx;  // the cleared record
-        Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
-        ASSERT_EQ(Tavel_G28147_1989_gamma_init(&lib, &sbox, &rl, key, seed % 2 ? iv : nullptr),
-                  TAVEL_OK);
-        ref::gamma_init(model, &sbox, &rm, key, seed % 2 ? iv : nullptr);
-        ASSERT_TRUE(ref::same(lib, model));
-        const auto data = ref::pattern(5000, seed);
-        for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
-            std::vector<uint8_t> out_l(len + 1, 0xaa), out_m(len + 1, 0xaa);
-            ASSERT_EQ(Tavel_G28147_1989_gamma_crypt(&lib, data.data() + off, out_l.data(), n),
+    // Every kernel form this processor has.
+    for (const auto &form : tavel::test::kernel_forms()) {
+        const tavel::test::ForcedForm forced(form);
+        SCOPED_TRACE(form.name);
+        for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+            G28147_1989_gamma_ctx lib = ctx, model = ctx;  // the cleared record
+            Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
+            ASSERT_EQ(Tavel_G28147_1989_gamma_init(&lib, &sbox, &rl, key, seed % 2 ? iv : nullptr),
                       TAVEL_OK);
-            ref::gamma_crypt(model, data.data() + off, out_m.data(), n);
-            ASSERT_EQ(out_l, out_m) << "seed " << seed << " offset " << off << " n " << n;
-            ASSERT_TRUE(ref::same(lib, model)) << "offset " << off;
-            ASSERT_TRUE(ref::same(rl, rm));
+            ref::gamma_init(model, &sbox, &rm, key, seed % 2 ? iv : nullptr);
+            ASSERT_TRUE(ref::same(lib, model));
+            const auto data = ref::pattern(5000, seed);
+            for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
+                std::vector<uint8_t> out_l(len + 1, 0xaa), out_m(len + 1, 0xaa);
+                ASSERT_EQ(Tavel_G28147_1989_gamma_crypt(&lib, data.data() + off, out_l.data(), n),
+                          TAVEL_OK);
+                ref::gamma_crypt(model, data.data() + off, out_m.data(), n);
+                ASSERT_EQ(out_l, out_m) << "seed " << seed << " offset " << off << " n " << n;
+                ASSERT_TRUE(ref::same(lib, model)) << "offset " << off;
+                ASSERT_TRUE(ref::same(rl, rm));
+            }
         }
     }
 }

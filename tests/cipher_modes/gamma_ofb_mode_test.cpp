@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cipher/sbox.hpp"
+#include "cipher/kernel_forms.hpp"
 #include "modes_reference.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"
@@ -37,27 +38,32 @@ int crypt(G28147_1989_gamma_ofb_ctx *c, const void *in, void *out, int32_t n, bo
 // Both directions, in separate and in the same buffer: library and reference
 // end byte-identical after every call, register bytes included.
 TEST_F(OfbFixture, MatchesByteByByteReferenceOverRandomChunkings) {
-    for (uint32_t seed : {11u, 12u, 13u, 14u}) {
-        for (bool dec : {false, true}) {
-            for (bool inplace : {false, true}) {
-                G28147_1989_gamma_ofb_ctx lib = ctx, model = ctx;  // the cleared record
-                Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
-                const void *v = seed % 2 ? iv : nullptr;
-                ASSERT_EQ(Tavel_G28147_1989_gamma_ofb_init(&lib, &sbox, &rl, key, v), TAVEL_OK);
-                ref::ofb_init(model, &sbox, &rm, key, v);
-                ASSERT_TRUE(ref::same(lib, model));
-                const auto data = ref::pattern(5000, seed);
-                for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
-                    std::vector<uint8_t> out_l(data.begin() + off, data.begin() + off + len);
-                    std::vector<uint8_t> out_m(len);
-                    out_l.push_back(0xaa);
-                    out_m.push_back(0xaa);
-                    const uint8_t *src = inplace ? out_l.data() : data.data() + off;
-                    ASSERT_EQ(crypt(&lib, src, out_l.data(), n, dec), TAVEL_OK);
-                    ref::ofb_crypt(model, data.data() + off, out_m.data(), n, dec);
-                    ASSERT_EQ(out_l, out_m) << seed << " " << dec << " " << off << " " << n;
-                    ASSERT_TRUE(ref::same(lib, model)) << "offset " << off;
-                    ASSERT_TRUE(ref::same(rl, rm));
+    // Every kernel form this processor has.
+    for (const auto &form : tavel::test::kernel_forms()) {
+        const tavel::test::ForcedForm forced(form);
+        SCOPED_TRACE(form.name);
+        for (uint32_t seed : {11u, 12u, 13u, 14u}) {
+            for (bool dec : {false, true}) {
+                for (bool inplace : {false, true}) {
+                    G28147_1989_gamma_ofb_ctx lib = ctx, model = ctx;  // the cleared record
+                    Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
+                    const void *v = seed % 2 ? iv : nullptr;
+                    ASSERT_EQ(Tavel_G28147_1989_gamma_ofb_init(&lib, &sbox, &rl, key, v), TAVEL_OK);
+                    ref::ofb_init(model, &sbox, &rm, key, v);
+                    ASSERT_TRUE(ref::same(lib, model));
+                    const auto data = ref::pattern(5000, seed);
+                    for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
+                        std::vector<uint8_t> out_l(data.begin() + off, data.begin() + off + len);
+                        std::vector<uint8_t> out_m(len);
+                        out_l.push_back(0xaa);
+                        out_m.push_back(0xaa);
+                        const uint8_t *src = inplace ? out_l.data() : data.data() + off;
+                        ASSERT_EQ(crypt(&lib, src, out_l.data(), n, dec), TAVEL_OK);
+                        ref::ofb_crypt(model, data.data() + off, out_m.data(), n, dec);
+                        ASSERT_EQ(out_l, out_m) << seed << " " << dec << " " << off << " " << n;
+                        ASSERT_TRUE(ref::same(lib, model)) << "offset " << off;
+                        ASSERT_TRUE(ref::same(rl, rm));
+                    }
                 }
             }
         }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cipher/sbox.hpp"
+#include "cipher/kernel_forms.hpp"
 #include "modes_reference.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"
@@ -39,30 +40,35 @@ struct MacFixture : ref::ModeFixture<G28147_1989_mac_ctx, Tavel_G28147_1989_mac_
 // Library and reference end byte-identical after every update, and final
 // gives the same MAC and context at every point of the stream.
 TEST_F(MacFixture, MatchesByteByByteReferenceOverRandomChunkings) {
-    for (uint32_t seed : {21u, 22u, 23u, 24u}) {
-        G28147_1989_mac_ctx lib = ctx, model = ctx;  // the cleared record
-        Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
-        const void *v = seed % 2 ? iv : nullptr;
-        ASSERT_EQ(Tavel_G28147_1989_mac_init(&lib, &sbox, &rl, key, v), TAVEL_OK);
-        ref::mac_init(model, &sbox, &rm, key, v);
-        ASSERT_TRUE(ref::same(lib, model));
-        const auto data = ref::pattern(5000, seed);
-        for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
-            ASSERT_EQ(Tavel_G28147_1989_mac_update(&lib, data.data() + off, n), TAVEL_OK);
-            ref::mac_update(model, data.data() + off, n);
-            ASSERT_TRUE(ref::same(lib, model)) << seed << " " << off << " " << n;
-            // A final on copies: same MAC, same context after it.
-            G28147_1989_mac_ctx fl = lib, fm = model;
-            Random_ctx gl = rl, gm = rm;
-            fl.rng = &gl;
-            fm.rng = &gm;
-            uint8_t ml[8], mm[8];
-            ASSERT_EQ(Tavel_G28147_1989_mac_final(&fl, ml), TAVEL_OK);
-            ref::mac_final(fm, mm);
-            ASSERT_EQ(std::memcmp(ml, mm, 8), 0);
-            fl.rng = fm.rng = nullptr;
-            ASSERT_TRUE(ref::same(fl, fm));
-            ASSERT_TRUE(ref::same(gl, gm));
+    // Every kernel form this processor has.
+    for (const auto &form : tavel::test::kernel_forms()) {
+        const tavel::test::ForcedForm forced(form);
+        SCOPED_TRACE(form.name);
+        for (uint32_t seed : {21u, 22u, 23u, 24u}) {
+            G28147_1989_mac_ctx lib = ctx, model = ctx;  // the cleared record
+            Random_ctx rl = forced_rng(seed), rm = forced_rng(seed);
+            const void *v = seed % 2 ? iv : nullptr;
+            ASSERT_EQ(Tavel_G28147_1989_mac_init(&lib, &sbox, &rl, key, v), TAVEL_OK);
+            ref::mac_init(model, &sbox, &rm, key, v);
+            ASSERT_TRUE(ref::same(lib, model));
+            const auto data = ref::pattern(5000, seed);
+            for (const auto [off, n, len] : ref::chunks(seed, data.size())) {
+                ASSERT_EQ(Tavel_G28147_1989_mac_update(&lib, data.data() + off, n), TAVEL_OK);
+                ref::mac_update(model, data.data() + off, n);
+                ASSERT_TRUE(ref::same(lib, model)) << seed << " " << off << " " << n;
+                // A final on copies: same MAC, same context after it.
+                G28147_1989_mac_ctx fl = lib, fm = model;
+                Random_ctx gl = rl, gm = rm;
+                fl.rng = &gl;
+                fm.rng = &gm;
+                uint8_t ml[8], mm[8];
+                ASSERT_EQ(Tavel_G28147_1989_mac_final(&fl, ml), TAVEL_OK);
+                ref::mac_final(fm, mm);
+                ASSERT_EQ(std::memcmp(ml, mm, 8), 0);
+                fl.rng = fm.rng = nullptr;
+                ASSERT_TRUE(ref::same(fl, fm));
+                ASSERT_TRUE(ref::same(gl, gm));
+            }
         }
     }
 }
