@@ -39,6 +39,15 @@ inline void unmask_key(const masked_key *mk, uint32_t k[8]) noexcept {
     for (int i = 0; i < 8; ++i) k[i] = mk->masked[i] + mk->mask[i];
 }
 
+// Keeps x in a general register: the lanes of the table rounds are scalar
+// code that the optimiser must not turn into vector code (its lookups would
+// then go through element extractions).
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVEL_IN_GPR(x) __asm__("" : "+r"(x))
+#else
+#define TAVEL_IN_GPR(x) ((void)0)
+#endif
+
 // N blocks through the first Count rounds of Order under one key, in
 // lockstep: a[j] = N1, b[j] = N2 of lane j. f is the round function.
 template <const KeyOrder &Order, std::size_t Count, std::size_t N, class F>
@@ -47,10 +56,13 @@ TAVEL_FORCE_INLINE void lanes_rounds(const F &f, const uint32_t k[8], uint32_t a
     run_rounds<Order, Count>([&](auto r) {
         using R = decltype(r);
         for (std::size_t j = 0; j < N; ++j) {
-            if constexpr (R::into_b)
+            if constexpr (R::into_b) {
                 b[j] ^= f(a[j] + k[R::key]);
-            else
+                TAVEL_IN_GPR(b[j]);
+            } else {
                 a[j] ^= f(b[j] + k[R::key]);
+                TAVEL_IN_GPR(a[j]);
+            }
         }
     });
 }

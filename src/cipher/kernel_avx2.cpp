@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// The shuffle kernel on AVX2: eight blocks per register. Only this file is
+// The byte-sliced kernel on AVX2: groups of 32 blocks. Only this file is
 // compiled for AVX2; it runs only where the processor reports it.
 #include "kernels.hpp"
 
@@ -22,67 +22,66 @@
 #pragma GCC target("avx2")
 #endif
 
-#include "nibble_kernel.hpp"
+#include "sliced_kernel.hpp"
 
 namespace tavel::cipher {
 namespace {
 
 struct Avx2 {
     using reg = __m256i;
-    static constexpr std::size_t kBlocks = 8;
+    static constexpr std::size_t kGroup = 32;  // blocks per group of eight registers
     static TAVEL_FORCE_INLINE reg table(const uint8_t t[16]) noexcept {
         return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(t)));
     }
-    static TAVEL_FORCE_INLINE reg set1(int v) noexcept { return _mm256_set1_epi32(v); }
-    static TAVEL_FORCE_INLINE reg add(reg x, reg y) noexcept { return _mm256_add_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg lanes16(char b0, char b1, char b2, char b3, char b4, char b5,
+                                          char b6, char b7, char b8, char b9, char b10,
+                                          char b11, char b12, char b13, char b14,
+                                          char b15) noexcept {
+        return _mm256_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14,
+                                b15, b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13,
+                                b14, b15);
+    }
+    static TAVEL_FORCE_INLINE reg load(const uint32_t *p) noexcept {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
+    }
+    static TAVEL_FORCE_INLINE void store(uint32_t *p, reg x) noexcept {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), x);
+    }
+    static TAVEL_FORCE_INLINE void store(reg *p, reg x) noexcept { _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), x); }
+    static TAVEL_FORCE_INLINE reg zero() noexcept { return _mm256_setzero_si256(); }
+    static TAVEL_FORCE_INLINE reg set8(char v) noexcept { return _mm256_set1_epi8(v); }
+    static TAVEL_FORCE_INLINE reg add8(reg x, reg y) noexcept { return _mm256_add_epi8(x, y); }
+    static TAVEL_FORCE_INLINE reg sub8(reg x, reg y) noexcept { return _mm256_sub_epi8(x, y); }
+    static TAVEL_FORCE_INLINE reg cmpgt8(reg x, reg y) noexcept { return _mm256_cmpgt_epi8(x, y); }
+    static TAVEL_FORCE_INLINE reg cmpeq8(reg x, reg y) noexcept { return _mm256_cmpeq_epi8(x, y); }
     static TAVEL_FORCE_INLINE reg and_(reg x, reg y) noexcept { return _mm256_and_si256(x, y); }
     static TAVEL_FORCE_INLINE reg or_(reg x, reg y) noexcept { return _mm256_or_si256(x, y); }
     static TAVEL_FORCE_INLINE reg xor_(reg x, reg y) noexcept { return _mm256_xor_si256(x, y); }
     static TAVEL_FORCE_INLINE reg shuffle(reg t, reg i) noexcept { return _mm256_shuffle_epi8(t, i); }
     template <int S>
-    static TAVEL_FORCE_INLINE reg srl(reg x) noexcept { return _mm256_srli_epi32(x, S); }
+    static TAVEL_FORCE_INLINE reg srl16(reg x) noexcept { return _mm256_srli_epi16(x, S); }
     template <int S>
-    static TAVEL_FORCE_INLINE reg sll(reg x) noexcept { return _mm256_slli_epi32(x, S); }
-
-    // Eight blocks (a0 b0 a1 b1 ... a7 b7) into a = (a0..a7), b = (b0..b7),
-    // lanes in the order 0 1 2 3 4 5 6 7.
-    static TAVEL_FORCE_INLINE void load_blocks(const uint32_t *p, reg &a, reg &b) noexcept {
-        const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-        const reg v0 = _mm256_permutevar8x32_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)), split);
-        const reg v1 = _mm256_permutevar8x32_epi32(
-            _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 8)), split);
-        a = _mm256_permute2x128_si256(v0, v1, 0x20);
-        b = _mm256_permute2x128_si256(v0, v1, 0x31);
-    }
-    // The inverse: blocks (x0 y0 x1 y1 ...).
-    static TAVEL_FORCE_INLINE void store_blocks(uint32_t *p, reg x, reg y) noexcept {
-        const __m256i join = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
-        const reg v0 = _mm256_permute2x128_si256(x, y, 0x20);
-        const reg v1 = _mm256_permute2x128_si256(x, y, 0x31);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p), _mm256_permutevar8x32_epi32(v0, join));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p + 8),
-                            _mm256_permutevar8x32_epi32(v1, join));
-    }
+    static TAVEL_FORCE_INLINE reg sll16(reg x) noexcept { return _mm256_slli_epi16(x, S); }
+    static TAVEL_FORCE_INLINE reg unpacklo16(reg x, reg y) noexcept { return _mm256_unpacklo_epi16(x, y); }
+    static TAVEL_FORCE_INLINE reg unpackhi16(reg x, reg y) noexcept { return _mm256_unpackhi_epi16(x, y); }
+    static TAVEL_FORCE_INLINE reg unpacklo32(reg x, reg y) noexcept { return _mm256_unpacklo_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg unpackhi32(reg x, reg y) noexcept { return _mm256_unpackhi_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg unpacklo64(reg x, reg y) noexcept { return _mm256_unpacklo_epi64(x, y); }
+    static TAVEL_FORCE_INLINE reg unpackhi64(reg x, reg y) noexcept { return _mm256_unpackhi_epi64(x, y); }
 };
 
-// Four registers in flight where there are sixteen of them, two on 32-bit x86.
+// Two groups in flight where there are sixteen registers.
 #if defined(__x86_64__)
-constexpr std::size_t kInFlight = 4;
-#else
 constexpr std::size_t kInFlight = 2;
+#else
+constexpr std::size_t kInFlight = 1;
 #endif
 
 }  // namespace
 
 void crypt_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
-    KernelConsts<Avx2> c;
-    load_consts<Avx2>(n, c);
-    if (decrypt)
-        crypt_run<Avx2, kInFlight, true>(c, k, in, out, nblocks);
-    else
-        crypt_run<Avx2, kInFlight, false>(c, k, in, out, nblocks);
+    crypt_sliced<Avx2, kInFlight>(n, k, in, out, nblocks, decrypt);
     _mm256_zeroupper();
 }
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// The shuffle kernel on SSSE3: four blocks per register. Only this file is
+// The byte-sliced kernel on SSSE3: groups of 16 blocks. Only this file is
 // compiled for SSSE3; it runs only where the processor reports it.
 #include "kernels.hpp"
 
@@ -22,60 +22,61 @@
 #pragma GCC target("ssse3")
 #endif
 
-#include "nibble_kernel.hpp"
+#include "sliced_kernel.hpp"
 
 namespace tavel::cipher {
 namespace {
 
 struct Ssse3 {
     using reg = __m128i;
-    static constexpr std::size_t kBlocks = 4;
+    static constexpr std::size_t kGroup = 16;  // blocks per group of eight registers
     static TAVEL_FORCE_INLINE reg table(const uint8_t t[16]) noexcept {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(t));
     }
-    static TAVEL_FORCE_INLINE reg set1(int v) noexcept { return _mm_set1_epi32(v); }
-    static TAVEL_FORCE_INLINE reg add(reg x, reg y) noexcept { return _mm_add_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg lanes16(char b0, char b1, char b2, char b3, char b4, char b5,
+                                          char b6, char b7, char b8, char b9, char b10,
+                                          char b11, char b12, char b13, char b14,
+                                          char b15) noexcept {
+        return _mm_setr_epi8(b0, b1, b2, b3, b4, b5, b6, b7, b8, b9, b10, b11, b12, b13, b14,
+                             b15);
+    }
+    static TAVEL_FORCE_INLINE reg load(const uint32_t *p) noexcept {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    }
+    static TAVEL_FORCE_INLINE void store(uint32_t *p, reg x) noexcept {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x);
+    }
+    static TAVEL_FORCE_INLINE void store(reg *p, reg x) noexcept { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), x); }
+    static TAVEL_FORCE_INLINE reg zero() noexcept { return _mm_setzero_si128(); }
+    static TAVEL_FORCE_INLINE reg set8(char v) noexcept { return _mm_set1_epi8(v); }
+    static TAVEL_FORCE_INLINE reg add8(reg x, reg y) noexcept { return _mm_add_epi8(x, y); }
+    static TAVEL_FORCE_INLINE reg sub8(reg x, reg y) noexcept { return _mm_sub_epi8(x, y); }
+    static TAVEL_FORCE_INLINE reg cmpgt8(reg x, reg y) noexcept { return _mm_cmpgt_epi8(x, y); }
+    static TAVEL_FORCE_INLINE reg cmpeq8(reg x, reg y) noexcept { return _mm_cmpeq_epi8(x, y); }
     static TAVEL_FORCE_INLINE reg and_(reg x, reg y) noexcept { return _mm_and_si128(x, y); }
     static TAVEL_FORCE_INLINE reg or_(reg x, reg y) noexcept { return _mm_or_si128(x, y); }
     static TAVEL_FORCE_INLINE reg xor_(reg x, reg y) noexcept { return _mm_xor_si128(x, y); }
     static TAVEL_FORCE_INLINE reg shuffle(reg t, reg i) noexcept { return _mm_shuffle_epi8(t, i); }
     template <int S>
-    static TAVEL_FORCE_INLINE reg srl(reg x) noexcept { return _mm_srli_epi32(x, S); }
+    static TAVEL_FORCE_INLINE reg srl16(reg x) noexcept { return _mm_srli_epi16(x, S); }
     template <int S>
-    static TAVEL_FORCE_INLINE reg sll(reg x) noexcept { return _mm_slli_epi32(x, S); }
-
-    // Four blocks (a0 b0 ... a3 b3) into a = (a0..a3), b = (b0..b3).
-    static TAVEL_FORCE_INLINE void load_blocks(const uint32_t *p, reg &a, reg &b) noexcept {
-        const __m128 v0 = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-        const __m128 v1 =
-            _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4)));
-        a = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(2, 0, 2, 0)));
-        b = _mm_castps_si128(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(3, 1, 3, 1)));
-    }
-    // The inverse: blocks (x0 y0 x1 y1 ...).
-    static TAVEL_FORCE_INLINE void store_blocks(uint32_t *p, reg x, reg y) noexcept {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p), _mm_unpacklo_epi32(x, y));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(p + 4), _mm_unpackhi_epi32(x, y));
-    }
+    static TAVEL_FORCE_INLINE reg sll16(reg x) noexcept { return _mm_slli_epi16(x, S); }
+    static TAVEL_FORCE_INLINE reg unpacklo16(reg x, reg y) noexcept { return _mm_unpacklo_epi16(x, y); }
+    static TAVEL_FORCE_INLINE reg unpackhi16(reg x, reg y) noexcept { return _mm_unpackhi_epi16(x, y); }
+    static TAVEL_FORCE_INLINE reg unpacklo32(reg x, reg y) noexcept { return _mm_unpacklo_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg unpackhi32(reg x, reg y) noexcept { return _mm_unpackhi_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg unpacklo64(reg x, reg y) noexcept { return _mm_unpacklo_epi64(x, y); }
+    static TAVEL_FORCE_INLINE reg unpackhi64(reg x, reg y) noexcept { return _mm_unpackhi_epi64(x, y); }
 };
 
-// Four registers in flight where there are sixteen of them, two on 32-bit x86.
-#if defined(__x86_64__)
-constexpr std::size_t kInFlight = 4;
-#else
-constexpr std::size_t kInFlight = 2;
-#endif
+// One group at a time: two do not fit the sixteen registers.
+constexpr std::size_t kInFlight = 1;
 
 }  // namespace
 
 void crypt_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
-    KernelConsts<Ssse3> c;
-    load_consts<Ssse3>(n, c);
-    if (decrypt)
-        crypt_run<Ssse3, kInFlight, true>(c, k, in, out, nblocks);
-    else
-        crypt_run<Ssse3, kInFlight, false>(c, k, in, out, nblocks);
+    crypt_sliced<Ssse3, kInFlight>(n, k, in, out, nblocks, decrypt);
 }
 
 }  // namespace tavel::cipher

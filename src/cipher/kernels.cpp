@@ -27,8 +27,8 @@ namespace {
 using Kernel = void (*)(const nibble_tables &, const uint32_t *, const uint32_t *, uint32_t *,
                         std::size_t, bool) noexcept;
 
-// Whole registers straight from the caller's arrays; a last part register
-// through a local buffer, wiped after use.
+// Whole groups straight from the caller's arrays; a last part group of
+// kVectorFrom blocks or more through a local buffer, wiped after use.
 std::size_t run_kernel(Kernel kernel, std::size_t width, const uint32_t *T, const uint32_t k[8],
                        const uint32_t *in, uint32_t *out, std::size_t nblocks,
                        bool decrypt) noexcept {
@@ -37,13 +37,12 @@ std::size_t run_kernel(Kernel kernel, std::size_t width, const uint32_t *T, cons
     const std::size_t whole = nblocks - nblocks % width;
     if (whole > 0) kernel(n, k, in, out, whole, decrypt);
     const std::size_t rest = nblocks - whole;
-    if (rest > 0) {
-        uint32_t buf[2 * kAvx2Width] = {};
-        for (std::size_t i = 0; i < 2 * rest; ++i) buf[i] = in[2 * whole + i];
-        kernel(n, k, buf, buf, width, decrypt);
-        for (std::size_t i = 0; i < 2 * rest; ++i) out[2 * whole + i] = buf[i];
-        wipe(buf, sizeof buf);
-    }
+    if (rest < kVectorFrom) return whole;
+    uint32_t buf[2 * kAvx2Width] = {};
+    for (std::size_t i = 0; i < 2 * rest; ++i) buf[i] = in[2 * whole + i];
+    kernel(n, k, buf, buf, width, decrypt);
+    for (std::size_t i = 0; i < 2 * rest; ++i) out[2 * whole + i] = buf[i];
+    wipe(buf, sizeof buf);
     return nblocks;
 }
 
@@ -58,8 +57,8 @@ bool have_vector_kernel() noexcept {
 #endif
 }
 
-// From four blocks on a vector kernel beats the interleaved table lookups
-// even when a part of its register is padding.
+// From kVectorFrom blocks on a vector kernel beats the interleaved table
+// lookups even when a part of its group is padding.
 std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
                                 uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
 #if defined(TAVEL_CIPHER_X86)

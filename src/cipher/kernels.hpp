@@ -29,8 +29,9 @@ struct alignas(16) nibble_tables {
 };
 void make_nibble_tables(const uint32_t *T, nibble_tables &n) noexcept;
 
-// Runs from this many blocks on go to a vector kernel.
-constexpr std::size_t kVectorFrom = 4;
+// Runs (and last parts of runs) from this many blocks on go to a vector
+// kernel; shorter ones are faster on the interleaved table lookups.
+constexpr std::size_t kVectorFrom = 12;
 // Blocks per batch of the modes that collect their kernel input in a buffer.
 constexpr std::size_t kBatchBlocks = 64;
 
@@ -40,15 +41,14 @@ bool have_vector_kernel() noexcept;
 // Encrypts or decrypts nblocks blocks of two host words with the widest
 // vector kernel the processor has; returns the number of blocks done (0 when
 // there is no kernel or the run is too short to gain from one: the caller
-// does the rest; every run of kVectorFrom blocks or more is done in full
-// when have_vector_kernel()). in and out may be the same array.
+// does the rest, fewer than kVectorFrom blocks). in and out may be the same array.
 std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
                                 uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 
 #if defined(TAVEL_CIPHER_X86)
-// Blocks per register of each kernel; nblocks must be a multiple of it.
-constexpr std::size_t kAvx2Width = 8;
-constexpr std::size_t kSsse3Width = 4;
+// Blocks per group of each kernel; nblocks must be a multiple of it.
+constexpr std::size_t kAvx2Width = 32;
+constexpr std::size_t kSsse3Width = 16;
 void crypt_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 void crypt_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
