@@ -61,4 +61,41 @@ TAVEL_FORCE_INLINE void run_rounds(Body &&body) noexcept {
     detail::unroll<Order>(body, std::make_index_sequence<Count>{});
 }
 
+// Every order above is a run of forward octets (K0..K7) followed by a run of
+// backward ones (K7..K0): that is what the looped form below relies on.
+constexpr std::size_t forward_octets(const KeyOrder &order, std::size_t count) {
+    std::size_t f = 0;
+    while (8 * f < count && order[8 * f] == 0) ++f;
+    return f;
+}
+constexpr bool octet_shaped(const KeyOrder &order, std::size_t count) {
+    const std::size_t f = forward_octets(order, count);
+    for (std::size_t r = 0; r < count; ++r)
+        if (order[r] != (r < 8 * f ? r % 8 : 7 - r % 8)) return false;
+    return true;
+}
+static_assert(octet_shaped(kEncryptOrder, 32) && forward_octets(kEncryptOrder, 32) == 3);
+static_assert(octet_shaped(kDecryptOrder, 32) && forward_octets(kDecryptOrder, 32) == 1);
+
+namespace detail {
+template <bool Forward, class Body, std::size_t... I>
+TAVEL_FORCE_INLINE void octet(Body &body, std::index_sequence<I...>) noexcept {
+    (body(Round<I, Forward ? I : 7 - I, I % 2 == 0>{}), ...);
+}
+}  // namespace detail
+
+// The same rounds with each octet unrolled and the octets in a loop: an
+// eighth of the code of run_rounds, for the forms that are wide (many lanes
+// per round) or called for a few blocks. Round::index is the round's place
+// in its octet.
+template <const KeyOrder &Order, std::size_t Count = 32, class Body>
+TAVEL_FORCE_INLINE void loop_rounds(Body &&body) noexcept {
+    static_assert(Count % 8 == 0 && Count <= 32 && octet_shaped(Order, Count));
+    constexpr std::size_t forward = forward_octets(Order, Count);
+    for (std::size_t o = 0; o < forward; ++o)
+        detail::octet<true>(body, std::make_index_sequence<8>{});
+    for (std::size_t o = forward; o < Count / 8; ++o)
+        detail::octet<false>(body, std::make_index_sequence<8>{});
+}
+
 }  // namespace tavel::cipher
