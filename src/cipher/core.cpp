@@ -19,7 +19,7 @@ TAVEL_FORCE_INLINE void block_rounds(const uint32_t *T, const uint32_t k[8], uin
                                      uint32_t &b) noexcept {
     const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
     const uint32_t kw[8] = {k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7]};
-    auto round = [&](uint32_t &dst, uint32_t src, uint32_t key) {
+    auto round = [&](uint32_t &dst, uint32_t src, uint32_t key) TAVEL_LAMBDA_INLINE {
         const uint32_t x = src + key;
         uint32_t t = (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]) ^ L[0][x >> 24];
 #if defined(__GNUC__) || defined(__clang__)
@@ -28,7 +28,7 @@ TAVEL_FORCE_INLINE void block_rounds(const uint32_t *T, const uint32_t k[8], uin
         t ^= L[1][(x >> 16) & 0xff];
         dst ^= rotl11(t);
     };
-    run_rounds<Order, Count>([&](auto r) {
+    run_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
         using R = decltype(r);
         if constexpr (R::into_b)
             round(b, a, kw[R::key]);

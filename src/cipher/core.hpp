@@ -53,7 +53,7 @@ inline void unmask_key(const masked_key *mk, uint32_t k[8]) noexcept {
 template <const KeyOrder &Order, std::size_t Count, std::size_t N, class F>
 TAVEL_FORCE_INLINE void lanes_rounds(const F &f, const uint32_t k[8], uint32_t a[N],
                                      uint32_t b[N]) noexcept {
-    loop_rounds<Order, Count>([&](auto r) {
+    loop_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
         using R = decltype(r);
         for (std::size_t j = 0; j < N; ++j) {
             if constexpr (R::into_b) {

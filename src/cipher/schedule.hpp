@@ -18,10 +18,14 @@
 #include <type_traits>
 #include <utility>
 
+// TAVEL_LAMBDA_INLINE marks the round bodies given as lambdas: called 32
+// times, they would otherwise stay out of line.
 #if defined(__GNUC__) || defined(__clang__)
 #define TAVEL_FORCE_INLINE inline __attribute__((always_inline))
+#define TAVEL_LAMBDA_INLINE __attribute__((always_inline))
 #else
 #define TAVEL_FORCE_INLINE inline
+#define TAVEL_LAMBDA_INLINE
 #endif
 
 namespace tavel::cipher {

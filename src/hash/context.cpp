@@ -45,8 +45,8 @@ inline void store_running(R34_11_1994_ctx *ctx, const Running &r) noexcept {
     ctx->count_high = static_cast<uint32_t>(r.count >> 32);
 }
 
-// Blocks in one call from which on the wide round tables pay for themselves.
-constexpr uint32_t kWideFrom = 64;
+// Blocks in one call from which on the rotated tables pay for themselves.
+constexpr uint32_t kRotatedFrom = 16;
 
 inline void absorb(const uint32_t *T, Running &r, const uint8_t *blk) noexcept {
     uint32_t x[8];
@@ -56,10 +56,10 @@ inline void absorb(const uint32_t *T, Running &r, const uint8_t *blk) noexcept {
     r.count += 32;
 }
 
-inline void absorb(const wide_tables &w, Running &r, const uint8_t *blk) noexcept {
+inline void absorb(const rotated_tables &w, Running &r, const uint8_t *blk) noexcept {
     uint32_t x[8];
     for (int i = 0; i < 8; ++i) x[i] = load_le32(blk + 4 * i);
-    step_wide(w, r.h, blk);
+    step_rotated(w, r.h, blk);
     add256(r.sum, x);
     r.count += 32;
 }
@@ -86,6 +86,18 @@ const uint8_t *absorb_run(const Tables &t, Running &r, const uint8_t *held, cons
 inline bool record_ok(const R34_11_1994_ctx *ctx) noexcept {
     if (ctx->fill < 0 || ctx->fill > 32 || (ctx->count & 31u) != 0) return false;
     return ctx->fill != 0 || (ctx->count == 0 && ctx->count_high == 0);
+}
+
+// The long form: the rotated tables in a frame of this call's own, so that
+// short updates do not reserve their room.
+#if defined(__GNUC__) || defined(__clang__)
+__attribute__((noinline))
+#endif
+const uint8_t *absorb_long(const uint32_t *T, Running &r, const uint8_t *held,
+                           const uint8_t *&p, uint32_t &rem) noexcept {
+    rotated_tables w;
+    make_rotated_tables(T, w);
+    return absorb_run(w, r, held, p, rem);
 }
 
 }  // namespace
@@ -146,10 +158,8 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_update(R34_11_1994_ctx *ctx, const vo
     hash::Running r;
     hash::load_running(ctx, r);
     const uint8_t *last;
-    if ((rem - 1) / 32 + 1 >= hash::kWideFrom) {
-        hash::wide_tables w;
-        hash::make_wide_tables(T, w);
-        last = hash::absorb_run(w, r, ctx->block, p, rem);
+    if ((rem - 1) / 32 + 1 >= hash::kRotatedFrom) {
+        last = hash::absorb_long(T, r, ctx->block, p, rem);
     } else {
         last = hash::absorb_run(T, r, ctx->block, p, rem);
     }

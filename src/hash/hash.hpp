@@ -15,18 +15,17 @@ namespace tavel::hash {
 // H is written after every read of the old H and of M.
 void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
 
-// The round function's substitution and rotation as three tables indexed by
-// bits 0-7, 8-19 and 20-31 of the round input: three lookups per round
-// instead of four and no rotation. 33 KiB; worth building for long runs.
-struct alignas(64) wide_tables {
-    uint32_t low[256];
-    uint32_t mid[4096];
-    uint32_t high[4096];
+// The round function's substitution with the rotation built in: the four
+// byte tables, each entry rotated by 11 (the rotation distributes over the
+// XOR of the four lookups), so a round needs no rotation. 4 KiB; worth
+// building for long runs.
+struct alignas(64) rotated_tables {
+    uint32_t r[1024];
 };
-void make_wide_tables(const uint32_t *T, wide_tables &w) noexcept;
+void make_rotated_tables(const uint32_t *T, rotated_tables &w) noexcept;
 
-// R34_11_1994_step with the round computed from wide tables of the same T.
-void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+// R34_11_1994_step with the round computed from rotated tables of the same T.
+void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 
 // acc = (acc + x) mod 2^(8n), both least significant byte first; returns the
 // carry out of the top byte. n <= 0 does nothing and returns 0.

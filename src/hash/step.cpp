@@ -5,8 +5,8 @@
 // Key generation: A moves 64-bit parts and P is a byte transpose (as vector
 // shuffles with SSE2, as word shifts and masks otherwise). The four
 // encryptions of the parts of H are independent and run in lockstep, each
-// lane with its own key, from the byte tables or, for long runs, from three
-// wider tables with the rotation built in. Mixing: psi is linear over the
+// lane with its own key, from the byte tables or, for long runs, from
+// rotated byte tables with the rotation built in. Mixing: psi is linear over the
 // sixteen 16-bit units of a value, so the whole mixing,
 // psi^61(H ^ psi(M ^ psi^12(S))) = psi^61(H) ^ psi^62(M) ^ psi^74(S),
 // is a fixed set of unit XORs computed at compile time and expanded into
@@ -226,11 +226,13 @@ struct ByteRound {
     }
 };
 
-// The same f from three wider tables with the rotation built in.
-struct WideRound {
-    const wide_tables *W;
+// The same f from the rotated tables.
+struct RotatedRound {
+    const uint32_t *R;
     TAVEL_HASH_INLINE uint32_t operator()(uint32_t x) const noexcept {
-        return (W->low[x & 0xffu] ^ W->mid[(x >> 8) & 0xfffu]) ^ W->high[x >> 20];
+        return (R[x >> 24] ^ R[256 + static_cast<std::size_t>((x >> 16) & 0xffu)]) ^
+               (R[512 + static_cast<std::size_t>((x >> 8) & 0xffu)] ^
+                R[768 + static_cast<std::size_t>(x & 0xffu)]);
     }
 };
 
@@ -243,7 +245,7 @@ TAVEL_HASH_NOINLINE void encrypt_parts(const Round f, const uint32_t *k, const u
                                        uint32_t s[8]) noexcept {
     uint32_t a0 = h[0], b0 = h[1], a1 = h[2], b1 = h[3], a2 = h[4], b2 = h[5], a3 = h[6],
              b3 = h[7];
-    cipher::run_rounds<cipher::kEncryptOrder>([&](auto r) {
+    cipher::run_rounds<cipher::kEncryptOrder>([&](auto r) TAVEL_LAMBDA_INLINE {
         using R = decltype(r);
         if constexpr (R::index % 8 == 0) TAVEL_HASH_FRESH(k);
         constexpr std::size_t w = R::key;
@@ -399,30 +401,12 @@ void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexce
     step(ByteRound::make(T), H, M);
 }
 
-void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
-    step(WideRound{&w}, H, M);
+void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
+    step(RotatedRound{w.r}, H, M);
 }
 
-// S is the XOR of the byte tables, T1 is itself the XOR of its two nibble
-// halves and T1[0] (T1[a] = T1[a & 0xf0] ^ T1[a & 0x0f] ^ T1[0]), and the
-// rotation distributes over XOR; so each wide table is a small table XORed
-// with one constant per row.
-void make_wide_tables(const uint32_t *T, wide_tables &w) noexcept {
-    const uint32_t *T0 = T, *T1 = T + 256, *T2 = T + 512, *T3 = T + 768;
-    uint32_t r2[256], q1[16];
-    for (uint32_t i = 0; i < 256; ++i) {
-        w.low[i] = cipher::rotl11(T3[i]);
-        r2[i] = cipher::rotl11(T2[i]);
-    }
-    for (uint32_t n = 0; n < 16; ++n) q1[n] = cipher::rotl11(T1[n << 4] ^ T1[0]);
-    for (uint32_t hi = 0; hi < 16; ++hi) {  // mid: bits 8-15 and 16-19
-        const uint32_t c = cipher::rotl11(T1[hi]);
-        for (uint32_t lo = 0; lo < 256; ++lo) w.mid[hi * 256 + lo] = r2[lo] ^ c;
-    }
-    for (uint32_t b = 0; b < 256; ++b) {  // high: bits 20-23 and 24-31
-        const uint32_t c = cipher::rotl11(T0[b]);
-        for (uint32_t n = 0; n < 16; ++n) w.high[b * 16 + n] = q1[n] ^ c;
-    }
+void make_rotated_tables(const uint32_t *T, rotated_tables &w) noexcept {
+    for (std::size_t i = 0; i < 1024; ++i) w.r[i] = cipher::rotl11(T[i]);
 }
 
 uint32_t R34_11_1994_add(int n, uint8_t *acc, const uint8_t *x) noexcept {

@@ -262,17 +262,17 @@ TEST_F(Hash, KnownAnswersWithCryptoProParameters) {
     for (const auto &c : cases) EXPECT_EQ(digest(c.msg), c.hash) << "length " << c.msg.size();
 }
 
-// The step, and its wide-table form used for long runs, against the model
+// The step, and its rotated-table form used for long runs, against the model
 // under random substitution boxes (also with entries above 15), H and M; M
 // is never written, also when it is the context's own block.
 TEST_F(Hash, StepMatchesModelAndLeavesMAlone) {
-    static tavel::hash::wide_tables wide;
+    static tavel::hash::rotated_tables rotated;
     for (int trial = 0; trial < 40; ++trial) {
         const unsigned entry_mask = trial % 5 == 4 ? 255 : 15;
         for (auto &row : sbox.rows)
             for (auto &e : row) e = static_cast<uint8_t>(gen() & entry_mask);
         tavel::cipher::expand_sbox(sbox.rows, sbox.lookup);
-        tavel::hash::make_wide_tables(T(), wide);
+        tavel::hash::make_rotated_tables(T(), rotated);
         const Bytes hb = random_bytes(32);
         Block H, M;
         std::memcpy(H.data(), hb.data(), 32);
@@ -290,9 +290,9 @@ TEST_F(Hash, StepMatchesModelAndLeavesMAlone) {
         EXPECT_EQ(m, M);
 
         for (int i = 0; i < 8; ++i) h[i] = le(&H[4 * i]);
-        tavel::hash::step_wide(wide, h, m.data());
+        tavel::hash::step_rotated(rotated, h, m.data());
         for (int i = 0; i < 8; ++i) tavel::store_le32(got + 4 * i, h[i]);
-        EXPECT_EQ(to_hex(got, 32), to_hex(want.data(), 32)) << "wide, trial " << trial;
+        EXPECT_EQ(to_hex(got, 32), to_hex(want.data(), 32)) << "rotated, trial " << trial;
         EXPECT_EQ(m, M);
     }
     // H = 0, M = 0 under the test parameters: the first step of the empty message.
