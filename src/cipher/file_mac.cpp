@@ -22,7 +22,9 @@ namespace {
 
 constexpr uint8_t kFileMacKey[32] = {TAVEL_FILE_MAC_KEY_BYTES};
 constexpr uint8_t kFileMacIv[8] = {TAVEL_FILE_MAC_IV_BYTES};
-constexpr std::size_t kChunk = 16384;
+// Bytes read per update: with the records of the call and the update's own
+// tables the call stays well within 16 KiB of stack.
+constexpr std::size_t kChunk = 4096;
 
 #if defined(_WIN32)
 inline int seek64(std::FILE *f, int64_t off, int whence) { return _fseeki64(f, off, whence); }
