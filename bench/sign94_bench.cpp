@@ -4,8 +4,10 @@
 // agreement in the three built-in groups; beside each, OpenSSL doing the
 // same modular work (sign: one exponentiation by a 256-bit k; verify: an
 // inverse mod q and two 256-bit exponentiations; agreement: one exponentiation
-// by a full-length exponent), all in constant-time Montgomery form.
+// by a full-length exponent), all in constant-time Montgomery form; and GMP
+// doing it with mpz_powm (variable time, its fastest form) and mpz_powm_sec.
 #include <benchmark/benchmark.h>
+#include <gmp.h>
 #include <openssl/bn.h>
 
 #include <vector>
@@ -147,5 +149,88 @@ void BM_OpenSSL_DHWork(benchmark::State &st) {
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_OpenSSL_DHWork)->Arg(64)->Arg(128)->Arg(256);
+
+// ---- GMP, the same exponentiations ----
+
+struct Mpz {
+    mpz_t v;
+    Mpz() { mpz_init(v); }
+    explicit Mpz(const Bytes &b) {
+        mpz_init(v);
+        mpz_import(v, b.size(), 1, 1, 1, 0, b.data());
+    }
+    ~Mpz() { mpz_clear(v); }
+    Mpz(const Mpz &) = delete;
+    Mpz &operator=(const Mpz &) = delete;
+};
+
+gmp_randstate_t &gmp_rng() {
+    static gmp_randstate_t r;
+    static bool ready = false;
+    if (!ready) {
+        gmp_randinit_default(r);
+        ready = true;
+    }
+    return r;
+}
+
+// r = b^e mod p by mpz_powm_sec (sec) or mpz_powm.
+void gmp_power(mpz_t r, const mpz_t b, const mpz_t e, const mpz_t p, bool sec) {
+    if (sec)
+        mpz_powm_sec(r, b, e, p);
+    else
+        mpz_powm(r, b, e, p);
+}
+
+// range(1): 0 mpz_powm, 1 mpz_powm_sec.
+void BM_Gmp_Sign94Work(benchmark::State &st) {
+    Signer s(static_cast<int32_t>(st.range(0)));
+    const Mpz p(s.p), q(s.q), a(s.a);
+    Mpz k, v, r;
+    mpz_urandomm(k.v, gmp_rng(), q.v);
+    const bool sec = st.range(1) != 0;
+    for (auto _ : st) {
+        gmp_power(v.v, a.v, k.v, p.v, sec);
+        mpz_mod(r.v, v.v, q.v);
+        benchmark::DoNotOptimize(r.v);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Gmp_Sign94Work)->Args({64, 0})->Args({64, 1})->Args({128, 0})->Args({128, 1});
+
+void BM_Gmp_Verify94Work(benchmark::State &st) {
+    Signer s(static_cast<int32_t>(st.range(0)));
+    const Mpz p(s.p), q(s.q), a(s.a), y(s.y), h(s.hash);
+    Mpz z1, z2, u1, u2, u, v;
+    mpz_urandomm(z1.v, gmp_rng(), q.v);
+    mpz_urandomm(z2.v, gmp_rng(), q.v);
+    for (auto _ : st) {
+        mpz_invert(v.v, h.v, q.v);
+        mpz_powm(u1.v, a.v, z1.v, p.v);
+        mpz_powm(u2.v, y.v, z2.v, p.v);
+        mpz_mul(u.v, u1.v, u2.v);
+        mpz_mod(u.v, u.v, p.v);
+        benchmark::DoNotOptimize(u.v);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Gmp_Verify94Work)->Arg(64)->Arg(128);
+
+void BM_Gmp_DHWork(benchmark::State &st) {
+    const auto p_len = static_cast<int32_t>(st.range(0));
+    Signer s(p_len == 64 ? 64 : 128);
+    const Mpz p(s.p), g(s.a);
+    Mpz x, k;
+    mpz_urandomb(x.v, gmp_rng(), static_cast<mp_bitcnt_t>(8 * p_len));
+    mpz_setbit(x.v, static_cast<mp_bitcnt_t>(8 * p_len - 1));
+    const bool sec = st.range(1) != 0;
+    for (auto _ : st) {
+        gmp_power(k.v, g.v, x.v, p.v, sec);
+        benchmark::DoNotOptimize(k.v);
+    }
+    st.SetItemsProcessed(st.iterations());
+}
+BENCHMARK(BM_Gmp_DHWork)->Args({64, 0})->Args({64, 1})->Args({128, 0})->Args({128, 1})
+    ->Args({256, 0})->Args({256, 1});
 
 }  // namespace

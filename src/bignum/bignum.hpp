@@ -39,10 +39,15 @@ int LMontMul(uint32_t *a, const uint32_t *b, const uint32_t *m, int n) noexcept;
 int LMontSqr(uint32_t *a, const uint32_t *m, int n) noexcept;
 // B holds 2n words: operand word j = B[j] + B[n+j] (mod 2^32), never formed whole.
 int LMontMulMasked(uint32_t *a, const uint32_t *B, const uint32_t *m, int n) noexcept;
-// dst = base^exp (base in Montgomery form); to_int != 0 converts out of the
-// form. dst may alias base or exp.
+// dst = base^exp (base in Montgomery form, exp of n words); to_int != 0
+// converts out of the form. dst may alias base or exp. Time depends on n,
+// not on the exponent's bits (leading zeros included) nor the base's value.
 int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int,
            const uint32_t *m, int n) noexcept;
+// The same with an exponent of en words (1 <= en <= n): time depends on en
+// and n. 1 and nothing done for other en.
+int LPowerLen(const uint32_t *base, const uint32_t *exp, int en, uint32_t *dst, int to_int,
+              const uint32_t *m, int n) noexcept;
 
 // ---- on public values only (time and memory accesses follow the values) ----
 // dst = b1^e1 * b2^e2 (bases in Montgomery form, exponents of en words,

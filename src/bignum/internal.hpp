@@ -40,4 +40,27 @@ void divmod_le(const uint32_t *u, int un, const uint32_t *v, int vn, uint32_t *q
 // non-zero word, r of n words.
 void mod_le(const uint32_t *x, int xn, const uint32_t *m, int n, uint32_t *r) noexcept;
 
+// Bits lo .. lo+cnt-1 (from the least significant end) of the n-word e.
+inline unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {
+    unsigned v = 0;
+    for (int b = lo + cnt - 1; b >= lo; --b) v = (v << 1) | ((e[n - 1 - (b >> 5)] >> (b & 31)) & 1u);
+    return v;
+}
+
+// Sliding windows over a public exponent of n words, from the top: the next
+// window at or below bit `from` ends at bit lo (its lowest bit, a 1) and has
+// the odd value val; lo = -1 when no 1 bit is left.
+struct Window {
+    int lo;
+    unsigned val;
+};
+inline Window next_window(const uint32_t *e, int n, int from, int w) noexcept {
+    int hi = from;
+    while (hi >= 0 && ((e[n - 1 - (hi >> 5)] >> (hi & 31)) & 1u) == 0) --hi;
+    if (hi < 0) return {-1, 0};
+    int lo = hi - w + 1 < 0 ? 0 : hi - w + 1;
+    while (((e[n - 1 - (lo >> 5)] >> (lo & 31)) & 1u) == 0) ++lo;
+    return {lo, exp_bits(e, n, lo, hi - lo + 1)};
+}
+
 }  // namespace tavel::bignum::detail

@@ -11,14 +11,29 @@
 #include <type_traits>
 
 #include "bignum.hpp"
+#include "digits.hpp"
 #include "engine.hpp"
+#include "engine_adx.hpp"
 #include "internal.hpp"
 #include "../frame/cpu.hpp"
 #include "../frame/frame.hpp"
 
+#if !TAVEL_BN_LIMB64 && TAVEL_BN_DIGITS_X86
+// The 32-bit build runs its exponentiations on 28-bit digits where the
+// processor has a vector multiplier (SSE2, AVX2), from this many words of m.
+#define TAVEL_BN_DIGIT_POWER 1
+#endif
+
 namespace tavel::bignum {
 
 using namespace detail;
+
+namespace {
+#if TAVEL_BN_DIGIT_POWER
+constexpr int kDigitMinWords = 8;
+bool on_digits(int L) noexcept { return L >= kDigitMinWords && dig::vector_kernel(); }
+#endif
+}  // namespace
 
 namespace {
 
@@ -174,13 +189,6 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
 
 // ---- exponentiation on limbs ----------------------------------------------
 
-// Bits lo .. lo+cnt-1 (from the least significant end) of the n-word e.
-unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {
-    unsigned v = 0;
-    for (int b = lo + cnt - 1; b >= lo; --b) v = (v << 1) | ((e[n - 1 - (b >> 5)] >> (b & 31)) & 1u);
-    return v;
-}
-
 // The exponentiations keep their tables in frames of their own, apart from
 // the frames of their callers (the stack stays within bounds).
 #define TAVEL_BN_NOINLINE __attribute__((noinline))
@@ -189,19 +197,15 @@ unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {
 // LPower at 8 KiB (2^6 entries gain about 1% on 2048-bit exponents only).
 constexpr int kMaxWindow = 5;
 
-// T = base^e in Montgomery form over L limbs. base below R_L (reduced
-// here), one = R_L mod m. Leading zero words of e are skipped; the rest is
-// processed in windows of fixed width with every table entry read for
-// every window, so time depends on the exponent's length in words only.
+// T = base^e in Montgomery form over L limbs, e of n words. base below R_L
+// (reduced here), one = R_L mod m. All 32n bits of e are processed, leading
+// zeros included, in windows of fixed width with every table entry read for
+// every window: time depends on n only.
 template <class E>
-TAVEL_BN_NOINLINE void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n, const eng::W *m, eng::W mp,
-                 const eng::W *one, int L) noexcept {
+TAVEL_BN_NOINLINE void power_limbs(eng::W *T, const eng::W *base, const uint32_t *e, int n,
+                                   const eng::W *m, eng::W mp, const eng::W *one, int L) noexcept {
     using namespace eng;
-    int top = 0;
-    while (top < n && e[top] == 0) ++top;
-    const int nb = 32 * (n - top);
-    for (int j = 0; j < L; ++j) T[j] = one[j];
-    if (nb == 0) return;
+    const int nb = 32 * n;
     const int w = nb > 512 ? kMaxWindow : nb > 64 ? 4 : 3;
     const int count = 1 << w;
     W tab[(1 << kMaxWindow) * kMaxLimbs], S[kMaxLimbs];
@@ -224,22 +228,6 @@ TAVEL_BN_NOINLINE void power_limbs(eng::W *T, const eng::W *base, const uint32_t
     }
     wipe(tab, sizeof(W) * static_cast<unsigned>(count * L));
     wipe(S, sizeof S);
-}
-
-// Sliding windows over a public exponent of n words, from the top: the next
-// window at or below bit `from` ends at bit lo (its lowest bit, a 1) and has
-// the odd value val; lo = -1 when no 1 bit is left.
-struct Window {
-    int lo;
-    unsigned val;
-};
-Window next_window(const uint32_t *e, int n, int from, int w) noexcept {
-    int hi = from;
-    while (hi >= 0 && ((e[n - 1 - (hi >> 5)] >> (hi & 31)) & 1u) == 0) --hi;
-    if (hi < 0) return {-1, 0};
-    int lo = hi - w + 1 < 0 ? 0 : hi - w + 1;
-    while (((e[n - 1 - (lo >> 5)] >> (lo & 31)) & 1u) == 0) ++lo;
-    return {lo, exp_bits(e, n, lo, hi - lo + 1)};
 }
 
 // T = b1^e1 * b2^e2 in Montgomery form over L limbs, the exponents of en
@@ -499,21 +487,39 @@ int reference_power(const uint32_t *base, const uint32_t *exp, uint32_t *dst, in
 
 int LPower(const uint32_t *base, const uint32_t *exp, uint32_t *dst, int to_int, const uint32_t *m,
            int n) noexcept {
+    return LPowerLen(base, exp, n, dst, to_int, m, n);
+}
+
+int LPowerLen(const uint32_t *base, const uint32_t *exp, int en, uint32_t *dst, int to_int,
+              const uint32_t *m, int n) noexcept {
     using namespace eng;
-    if (n < 1 || n > kMaxWords) return 1;
+    if (n < 1 || n > kMaxWords || en < 1 || en > n) return 1;
     const int sig = sig_iface(m, n);
     if (sig == 0) return 1;  // zero modulus: refused
-    if (!fast_modulus(m, n)) return reference_power(base, exp, dst, to_int, m, n);
+    uint32_t E[kMaxWords] = {};
+    if (!fast_modulus(m, n)) {
+        std::memcpy(E + (n - en), exp, sizeof(uint32_t) * static_cast<unsigned>(en));
+        reference_power(base, E, dst, to_int, m, n);
+        wipe(E, sizeof E);
+        return 0;
+    }
 
     LimbModulus z;
     limb_modulus(z, m, n, sig);
-    uint32_t E[kMaxWords];
     W Bl[kMaxLimbs], T[kMaxLimbs];
-    std::memcpy(E, exp, sizeof(uint32_t) * static_cast<unsigned>(n));
+    std::memcpy(E, exp, sizeof(uint32_t) * static_cast<unsigned>(en));
     limbs_in(z, Bl, base, m, n);
     with_engine(z.L, [&](auto e) {
         using En = decltype(e);
-        power_limbs<En>(T, Bl, E, n, z.M, z.mp, z.one, z.L);
+#if TAVEL_BN_DIGIT_POWER
+        if (on_digits(z.L)) {
+            En::mul(Bl, Bl, z.one, z.M, z.mp, z.L);  // below m
+            dig::power_le(T, Bl, E, en, z.M, z.L, z.mp, dig::best_kernel());
+        } else
+#endif
+        {
+            power_limbs<En>(T, Bl, E, en, z.M, z.mp, z.one, z.L);
+        }
         limbs_out<En>(z, T, dst, to_int, n);
     });
     wipe(E, sizeof E);
@@ -551,7 +557,16 @@ int LPowerPair(const uint32_t *b1, const uint32_t *e1, const uint32_t *b2, const
     limbs_in(z, B2, b2, m, n);
     with_engine(z.L, [&](auto e) {
         using En = decltype(e);
-        power_pair_limbs<En>(T, B1, E1, B2, E2, en, z.M, z.mp, z.one, z.L);
+#if TAVEL_BN_DIGIT_POWER
+        if (on_digits(z.L)) {
+            En::mul(B1, B1, z.one, z.M, z.mp, z.L);  // below m
+            En::mul(B2, B2, z.one, z.M, z.mp, z.L);
+            dig::power_pair_le(T, B1, E1, B2, E2, en, z.M, z.L, z.mp, dig::best_kernel());
+        } else
+#endif
+        {
+            power_pair_limbs<En>(T, B1, E1, B2, E2, en, z.M, z.mp, z.one, z.L);
+        }
         limbs_out<En>(z, T, dst, to_int, n);
     });
     return 0;

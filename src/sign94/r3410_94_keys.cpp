@@ -104,13 +104,13 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_1994_gen_public_key(LR34_10_1994_ctx *ctx
     if (!lengths_ok(ctx)) return TAVEL_BAD_PARAMETER;
     const int n = ctx->p_len / 4;
     masked_key &sk = ctx->secret_key;
-    // x right-aligned in an n-word exponent.
-    uint32_t e[bn::kMaxWords] = {};
+    // x as an exponent of q's length (its time does not depend on x).
+    uint32_t e[kQWords];
     for (int i = 0; i < kQWords; ++i) {
         sk.masked[i] += sk.mask[i];
-        e[n - kQWords + i] = sk.masked[i];
+        e[i] = sk.masked[i];
     }
-    bn::LPower(ctx->a_mont, e, ctx->public_key, 0, ctx->p, n);
+    bn::LPowerLen(ctx->a_mont, e, kQWords, ctx->public_key, 0, ctx->p, n);
     wipe(e, sizeof e);
     cipher::masked_key_mask(ctx->rng, &sk);  // a fresh mask over the plain words
     ctx->flags |= kPublic;

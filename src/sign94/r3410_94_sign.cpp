@@ -66,24 +66,22 @@ int sign(LR34_10_1994_ctx *ctx, uint32_t *buf) noexcept {
     uint32_t *h = buf;
     reduce_hash(h, q);
 
-    uint32_t K[bn::kMaxWords], v[bn::kMaxWords], r[s], t[s], u[s], sigma[s];
+    uint32_t k[s], v[bn::kMaxWords], r[s], t[s], u[s], sigma[s];
     uint32_t B[2 * s];  // the masked key as one 16-word operand
     for (int i = 0; i < s; ++i) {
         B[i] = ctx->secret_key.masked[i];
         B[s + i] = ctx->secret_key.mask[i];
     }
-    scoped_wipe guard(K, v, t, u, sigma, B);
-    uint32_t *k = K + (n - s);  // k right-aligned in the n-word exponent
+    scoped_wipe guard(k, v, t, u, sigma, B);
 
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        for (int i = 0; i < n - s; ++i) K[i] = 0;
         random::gen_secret_key(ctx->rng, k, 1);
         load_be_words(k, k, s);
         bn::LToMont(k, k, q, s);                  // k*R_q mod q ...
         bn::LMontMul(k, bn::one_of(s), q, s);     // ... times R_q^-1: k mod q
         if (is_zero(k, s)) continue;
 
-        bn::LPower(ctx->a_mont, K, v, 1, ctx->p, n);  // a^k mod p
+        bn::LPowerLen(ctx->a_mont, k, s, v, 1, ctx->p, n);  // a^k mod p, time fixed by q's length
         mod_q(v, q, n, r);
         if (is_zero(r, s)) continue;
 

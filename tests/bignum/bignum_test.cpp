@@ -11,6 +11,7 @@
 
 #include "bignum/bignum.hpp"
 #include "bignum/engine.hpp"
+#include "bignum/le_arith.hpp"
 #include "frame/cpu.hpp"
 
 namespace {
@@ -18,65 +19,14 @@ namespace {
 using namespace tavel::bignum;
 using Words = std::vector<uint32_t>;  // interface layout: word 0 most significant
 
-// ---- plain reference arithmetic over little-endian vectors -------------------
-using Le = std::vector<uint32_t>;
+// ---- plain reference arithmetic over little-endian vectors (le_arith.hpp) ----
+using tavel::test::cmp, tavel::test::Le, tavel::test::mod, tavel::test::mul, tavel::test::trim;
 
 Le le_of(const Words &w) { return Le(w.rbegin(), w.rend()); }
 Words words_of(const Le &x, size_t n) {
     Words w(n, 0);
     for (size_t i = 0; i < n && i < x.size(); ++i) w[n - 1 - i] = x[i];
     return w;
-}
-void trim(Le &x) {
-    while (!x.empty() && x.back() == 0) x.pop_back();
-}
-int cmp(Le a, Le b) {
-    trim(a);
-    trim(b);
-    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
-    for (size_t i = a.size(); i-- > 0;)
-        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
-    return 0;
-}
-Le mul(const Le &a, const Le &b) {
-    Le r(a.size() + b.size() + 1, 0);
-    for (size_t i = 0; i < a.size(); ++i) {
-        uint64_t c = 0;
-        for (size_t j = 0; j < b.size(); ++j) {
-            c += r[i + j] + static_cast<uint64_t>(a[i]) * b[j];
-            r[i + j] = static_cast<uint32_t>(c);
-            c >>= 32;
-        }
-        for (size_t k = i + b.size(); c != 0; ++k) {
-            c += r[k];
-            r[k] = static_cast<uint32_t>(c);
-            c >>= 32;
-        }
-    }
-    trim(r);
-    return r;
-}
-// Remainder by shifting in one bit at a time.
-Le mod(const Le &x, const Le &m) {
-    Le r(m.size() + 1, 0);
-    for (size_t i = x.size() * 32; i-- > 0;) {
-        uint32_t c = (x[i / 32] >> (i % 32)) & 1;
-        for (auto &w : r) {
-            const uint32_t nc = w >> 31;
-            w = (w << 1) | c;
-            c = nc;
-        }
-        if (cmp(r, m) >= 0) {
-            uint64_t br = 0;
-            for (size_t k = 0; k < r.size(); ++k) {
-                const uint64_t t = static_cast<uint64_t>(r[k]) - (k < m.size() ? m[k] : 0) - br;
-                r[k] = static_cast<uint32_t>(t);
-                br = t >> 63;
-            }
-        }
-    }
-    trim(r);
-    return r;
 }
 Le shift_words(const Le &x, size_t k) {
     Le r(k, 0);
@@ -420,14 +370,22 @@ void check_random_sizes() {
 
 TEST(BignumMont, RandomAgainstPlainArithmetic) { check_random_sizes(); }
 
-#if TAVEL_BN_ADX
-// The same with the plain row kernel where the assembly one would be chosen.
-TEST(BignumMont, PlainKernelAgainstPlainArithmetic) {
-    tavel::cpu::restrict_to(~(tavel::cpu::kBmi2 | tavel::cpu::kAdx));
-    check_random_sizes();
+// The processor features that choose kernels, hidden in turn: the plain row
+// kernel where the assembly one would run (x86-64), the SSE2 and then the
+// plain 32-bit forms where the AVX2 one would (i386).
+const unsigned kKernelMasks[] = {
+    ~(tavel::cpu::kBmi2 | tavel::cpu::kAdx),
+    ~tavel::cpu::kAvx2,
+    ~(tavel::cpu::kAvx2 | tavel::cpu::kSse2),
+};
+
+TEST(BignumMont, EveryKernelAgainstPlainArithmetic) {
+    for (unsigned mask : kKernelMasks) {
+        tavel::cpu::restrict_to(mask);
+        check_random_sizes();
+    }
     tavel::cpu::restrict_to(~0u);
 }
-#endif
 
 // An even modulus has no Montgomery constant (LMontConst gives 0): the
 // column method then adds no multiple of m, and a product is
@@ -498,6 +456,42 @@ TEST(BignumMont, PowerEdges) {
     }
 }
 
+// An exponent of en words gives the power of the same exponent padded with
+// leading zero words to n, at every kind of modulus (the fast ones, with
+// leading zero words, an even one), with zero, one and all-ones exponents;
+// lengths outside 1..n are refused with dst untouched.
+TEST(BignumMont, ShortExponentEqualsPaddedOne) {
+    for (size_t n : {1, 3, 8, 16, 17, 32, 64}) {
+        const int ni = static_cast<int>(n);
+        for (int kind = 0; kind < 3; ++kind) {
+            Words m = random_modulus(n, kind == 1 ? n / 2 : 0);
+            if (kind == 2) m[n - 1] &= ~1u;  // even: the column method
+            if (kind == 2 && m == Words(n, 0)) m[0] = 2;
+            const Words M = modulus(m), B = mont_form(below(m), m);
+            for (size_t en : {size_t{1}, std::min<size_t>(n, 8), n}) {
+                for (int trial = 0; trial < 3; ++trial) {
+                    Words e = random_words(en);
+                    if (trial == 1) e.assign(en, 0), e[en - 1] = 1;
+                    if (trial == 2) e.assign(en, 0xffffffffu);
+                    Words E(n, 0), want(n), got(n);
+                    std::copy(e.begin(), e.end(), E.end() - static_cast<long>(en));
+                    for (int to_int : {0, 1}) {
+                        ASSERT_EQ(LPower(B.data(), E.data(), want.data(), to_int, M.data(), ni), 0);
+                        ASSERT_EQ(LPowerLen(B.data(), e.data(), static_cast<int>(en), got.data(), to_int,
+                                            M.data(), ni),
+                                  0);
+                        EXPECT_EQ(got, want) << n << " kind " << kind << " en " << en;
+                    }
+                }
+            }
+            Words d(n, 7);
+            EXPECT_EQ(LPowerLen(B.data(), B.data(), 0, d.data(), 0, M.data(), ni), 1);
+            EXPECT_EQ(LPowerLen(B.data(), B.data(), ni + 1, d.data(), 0, M.data(), ni), 1);
+            EXPECT_EQ(d, Words(n, 7));
+        }
+    }
+}
+
 // m = 1: every residue is 0.
 TEST(BignumMont, ModulusOne) {
     for (size_t n : {1, 2, 8, 16, 33, 64}) {
@@ -560,13 +554,13 @@ void check_power_pair() {
 
 TEST(BignumPowerPair, EqualsTwoPowersAndTheirProduct) { check_power_pair(); }
 
-#if TAVEL_BN_ADX
-TEST(BignumPowerPair, PlainKernelEqualsTwoPowers) {
-    tavel::cpu::restrict_to(~(tavel::cpu::kBmi2 | tavel::cpu::kAdx));
-    check_power_pair();
+TEST(BignumPowerPair, EveryKernelEqualsTwoPowers) {
+    for (unsigned mask : kKernelMasks) {
+        tavel::cpu::restrict_to(mask);
+        check_power_pair();
+    }
     tavel::cpu::restrict_to(~0u);
 }
-#endif
 
 // A modulus without its Montgomery constant (even, or a foreign constant
 // word) gives what the two column-method powers and products give.
