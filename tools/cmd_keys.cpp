@@ -7,6 +7,7 @@
 #include "cli.hpp"
 #include "keyfile.hpp"
 #include "params.hpp"
+#include "passphrase.hpp"
 #include "session.hpp"
 
 namespace cli {
@@ -93,10 +94,13 @@ int cmd_keygen(int argc, char **argv) {
                                      {"--curve", true},
                                      {"--out", true},
                                      {"--force", false},
-                                     {"--show-secret", false}};
+                                     {"--show-secret", false},
+                                     {"--encrypt", false},
+                                     {"--pass-file", true}};
     Args args;
     int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
+    set_pass_file(args.get("--pass-file"));
     if (!args.positional.empty())
         return error("unexpected argument '%s'", args.positional[0].c_str());
     const std::string *alg_name = args.get("--alg");
@@ -117,6 +121,10 @@ int cmd_keygen(int argc, char **argv) {
     const std::string *out = args.get("--out");
     if (!out) return error("the option --out KEYFILE is required");
     if (*out == "-") return error("a secret key is never written to standard output");
+    const bool encrypt = args.has("--encrypt");
+    if (encrypt && alg->alg != Alg::kGost2001)
+        return error("--encrypt is for gost2001 keys (passphrase-protected PKCS#8)");
+    if (args.has("--pass-file") && !encrypt) return error("--pass-file is only used with --encrypt");
 
     Session s;
     if (!s.set_parms(*alg, curve)) return kExitError;
@@ -159,7 +167,12 @@ int cmd_keygen(int argc, char **argv) {
         return error("the library returned no usable key pair");
 
     bool show = args.has("--show-secret");
-    std::string text = key.text(true);
+    std::string text;
+    if (encrypt) {
+        if (!key.encrypted_text(text)) return kExitError;
+    } else {
+        text = key.text(true);
+    }
     bool ok = write_new_file(*out, text, true, args.has("--force"));
     wipe(text);
     if (!ok) return kExitError;
@@ -177,10 +190,11 @@ int cmd_keygen(int argc, char **argv) {
 
 int cmd_pubkey(int argc, char **argv) {
     static const OptionDef defs[] = {
-        {"--hex", false}, {"--out", true}, {"--force", false}, {"--show-secret", false}};
+        {"--hex", false}, {"--out", true}, {"--force", false}, {"--show-secret", false}, {"--pass-file", true}};
     Args args;
     int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
+    set_pass_file(args.get("--pass-file"));
     if (args.positional.size() != 1) return error("expects one KEYFILE");
     bool show = args.has("--show-secret");
     const std::string *out = args.get("--out");
@@ -209,10 +223,11 @@ int cmd_pubkey(int argc, char **argv) {
 }
 
 int cmd_sign(int argc, char **argv) {
-    static const OptionDef defs[] = {{"--key", true}, {"--out", true}, {"--force", false}};
+    static const OptionDef defs[] = {{"--key", true}, {"--out", true}, {"--force", false}, {"--pass-file", true}};
     Args args;
     int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
+    set_pass_file(args.get("--pass-file"));
     const std::string *path = args.get("--key");
     if (!path) return error("the option --key KEYFILE is required");
     const std::string *out = args.get("--out");
@@ -253,10 +268,11 @@ int cmd_sign(int argc, char **argv) {
 }
 
 int cmd_verify(int argc, char **argv) {
-    static const OptionDef defs[] = {{"--pub", true}, {"--sig", true}};
+    static const OptionDef defs[] = {{"--pub", true}, {"--sig", true}, {"--pass-file", true}};
     Args args;
     int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
+    set_pass_file(args.get("--pass-file"));
     const std::string *path = args.get("--pub");
     if (!path) return error("the option --pub PUBFILE is required");
     const std::string *sig_arg = args.get("--sig");
@@ -328,10 +344,11 @@ bool vko(const KeyFile &key, const LCuPoint &shared, const std::vector<uint8_t> 
 }  // namespace
 
 int cmd_dh(int argc, char **argv) {
-    static const OptionDef defs[] = {{"--key", true}, {"--peer", true}, {"--ukm", true}};
+    static const OptionDef defs[] = {{"--key", true}, {"--peer", true}, {"--ukm", true}, {"--pass-file", true}};
     Args args;
     int rc = parse_command(argc, argv, defs, std::size(defs), args);
     if (rc >= 0) return rc;
+    set_pass_file(args.get("--pass-file"));
     if (!args.positional.empty())
         return error("unexpected argument '%s'", args.positional[0].c_str());
     const std::string *path = args.get("--key");

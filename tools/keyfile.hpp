@@ -61,6 +61,9 @@ struct KeyFile {
     // Parses PEM text (a private or public key); false after the error.
     bool parse_pem(const std::string &path, const std::string &text);
     std::string pem_text(bool with_secret) const;
+    // The key file as passphrase-protected PKCS#8 (gost2001 only); asks for
+    // the new passphrase. False after the error.
+    bool encrypted_text(std::string &out) const;
 
 private:
     bool parse_lines(const std::string &path, std::string &text);
@@ -68,6 +71,13 @@ private:
     // the secret gives; a PKCS#8 key, which stores none, gets that one.
     bool check_pair(const std::string &path);
 };
+
+// Passphrase-protected PKCS#8: the DER of an EncryptedPrivateKeyInfo to that
+// of its PrivateKeyInfo (asking for the passphrase), and a PrivateKeyInfo to
+// the PEM of its encryption under a new passphrase. Print errors.
+bool decrypt_pkcs8(const std::string &path, const std::vector<uint8_t> &in,
+                   std::vector<uint8_t> &plain);
+bool encrypt_pkcs8(const std::vector<uint8_t> &plain, std::string &pem_out);
 
 // Reads a small regular file whole (key files, signature files); refuses
 // other kinds of file without blocking on them. Prints errors.

@@ -37,18 +37,31 @@ Bytes algorithm_id(const KeyFile &k) {
 
 }  // namespace
 
+namespace {
+Bytes private_key_info(const KeyFile &k) {
+    Bytes le(32);
+    reverse_into(k.secret.data(), le.data());
+    Bytes octets = der::tlv(der::kOctetString, le);
+    wipe(le);
+    Bytes body = der::tlv(der::kSequence,
+                          der::concat({der::tlv(der::kInteger, Bytes{0}), algorithm_id(k), octets}));
+    wipe(octets);
+    return body;
+}
+}  // namespace
+
+bool KeyFile::encrypted_text(std::string &out) const {
+    Bytes body = private_key_info(*this);
+    bool ok = encrypt_pkcs8(body, out);
+    wipe(body);
+    return ok;
+}
+
 std::string KeyFile::pem_text(bool with_secret) const {
     Bytes body;
     std::string out;
     if (with_secret) {
-        Bytes le(32);
-        reverse_into(secret.data(), le.data());
-        Bytes octets = der::tlv(der::kOctetString, le);
-        wipe(le);
-        body = der::tlv(der::kSequence,
-                        der::concat({der::tlv(der::kInteger, Bytes{0}), algorithm_id(*this),
-                                     octets}));
-        wipe(octets);
+        body = private_key_info(*this);
         out = der::pem("PRIVATE KEY", body);
     } else {
         Bytes xy(64);
@@ -70,11 +83,12 @@ bool KeyFile::parse_pem(const std::string &path, const std::string &text) {
     if (!der::unpem(text, label, data))
         return error("%s: not a key file (no well-formed PEM block)", path.c_str()) == kExitOk;
     if (label == "ENCRYPTED PRIVATE KEY") {
+        Bytes plain;
+        bool ok = decrypt_pkcs8(path, data, plain);
         wipe(data);
-        return error("%s: a passphrase-protected PKCS#8 key (EncryptedPrivateKeyInfo) is not "
-                     "read by this version; convert it with 'openssl pkcs8 -engine gost -in %s "
-                     "-out PLAIN.pem' and keep PLAIN.pem private",
-                     path.c_str(), path.c_str()) == kExitOk;
+        if (!ok) return false;
+        data.swap(plain);
+        label = "PRIVATE KEY";
     }
     const bool private_key = label == "PRIVATE KEY";
     if (!private_key && label != "PUBLIC KEY") {
@@ -84,7 +98,7 @@ bool KeyFile::parse_pem(const std::string &path, const std::string &text) {
     }
     std::string why;
     der::Reader all{data.data(), data.size()}, top{}, algid{}, params{}, key{};
-    std::string alg_oid, curve_oid, digest_oid;
+    std::string alg_oid, curve_oid, digest_id;
     bool ok = all.get(der::kSequence, top) && all.empty();
     if (ok && private_key) {
         der::Reader version{};
@@ -101,7 +115,7 @@ bool KeyFile::parse_pem(const std::string &path, const std::string &text) {
     }
     if (ok) {
         ok = algid.get(der::kSequence, params) && params.get_oid(curve_oid);
-        if (ok && !params.empty() && params.peek() == der::kOid) ok = params.get_oid(digest_oid);
+        if (ok && !params.empty() && params.peek() == der::kOid) ok = params.get_oid(digest_id);
         if (!ok) why = "malformed key parameters";
     }
     if (ok) {
@@ -112,13 +126,13 @@ bool KeyFile::parse_pem(const std::string &path, const std::string &text) {
             why = "unknown curve " + curve_oid + " (known: " + curve_names() + ")";
         } else if (alg_oid == kGost2012_256) {
             gost2012 = true;
-            this->digest_oid = digest_oid;
+            digest_oid = digest_id;
             digest = nullptr;  // GOST R 34.11-2012: not in the library
         } else {
-            digest = digest_oid.empty() ? &cryptopro_hash_sbox() : find_sbox(digest_oid);
+            digest = digest_id.empty() ? &cryptopro_hash_sbox() : find_sbox(digest_id);
             if (!digest || (digest != &cryptopro_hash_sbox() && digest != &test_sbox())) {
                 ok = false;
-                why = "unknown digest parameters " + digest_oid;
+                why = "unknown digest parameters " + digest_id;
             }
         }
     }

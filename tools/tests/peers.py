@@ -5,7 +5,7 @@
 OpenSSL with its GOST engine (openssl dgst, genpkey, pkey, pkeyutl), rhash,
 gostsum and libgcrypt (its GOST 28147-89 cipher, through ctypes).
 
-Usage: peers.py TAVEL GROUP   (GROUP: hash, sbox, keys, sign, vko)
+Usage: peers.py TAVEL GROUP   (GROUP: hash, sbox, keys, pkcs8, sign, vko)
 The engine is loaded through an OpenSSL configuration file written here, so
 that nothing depends on the system-wide configuration."""
 import ctypes
@@ -207,6 +207,71 @@ class Keys(unittest.TestCase):
             self.assertFalse(os.path.exists(sig))
 
 
+class Pkcs8(unittest.TestCase):
+    """Passphrase-protected keys both ways; the forms tavel does not read are
+    refused with the openssl pkcs8 command that converts them."""
+
+    def test_encrypted_keys_both_ways(self):
+        pw = write("pw", b"correct horse battery\n")
+        wrong = write("pw.wrong", b"correct horse\n")
+        m = write("p8.msg", b"a message to sign" * 100)
+        for ps, curve in PARAMSETS.items():
+            with self.subTest(paramset=ps):
+                ours = path("p8t%s.pem" % ps)
+                pub = tavel("keygen", "--alg", "gost2001", "--curve", curve, "--encrypt",
+                            "--pass-file", pw, "--out", ours).stdout
+                self.assertIn(b"ENCRYPTED PRIVATE KEY", read(os.path.basename(ours)))
+                self.assertEqual(openssl("pkey", "-in", ours, "-passin", "file:" + pw,
+                                         "-pubout"), pub)
+                sig = path("p8%s.sig" % ps)
+                openssl("dgst", "-md_gost94", "-sign", ours, "-passin", "file:" + pw,
+                        "-out", sig, m)
+                self.assertEqual(tavel("verify", "--pub", write("p8.pub", pub), "--sig", sig,
+                                       m).stdout, b"OK\n")
+                plain = path("p8o%s.pem" % ps)
+                openssl("genpkey", "-algorithm", "gost2001", "-pkeyopt", "paramset:" + ps,
+                        "-out", plain)
+                theirs = path("p8e%s.pem" % ps)
+                openssl("pkcs8", "-topk8", "-v2", "gost89", "-v2prf", "hmacWithSHA256", "-in",
+                        plain, "-passout", "file:" + pw, "-out", theirs)
+                os.chmod(theirs, 0o600)
+                self.assertEqual(tavel("pubkey", "--pass-file", pw, theirs).stdout,
+                                 openssl("pkey", "-in", plain, "-pubout"))
+                tavel("sign", "--key", theirs, "--pass-file", pw, "--out", sig + "2", m)
+                r = run(["openssl", "dgst", "-md_gost94", "-verify",
+                         write("p8o.pub", openssl("pkey", "-in", plain, "-pubout")),
+                         "-signature", sig + "2", m])
+                self.assertIn(b"Verified OK", r.stdout)
+                r = tavel("sign", "--key", theirs, "--pass-file", wrong, "--out", sig + "3", m,
+                          check=False)
+                self.assertEqual((r.returncode, r.stdout, r.stderr.count(b"\n")), (2, b"", 1))
+                self.assertIn(b"wrong passphrase", r.stderr)
+                self.assertFalse(os.path.exists(sig + "3"))
+
+    def test_other_forms_are_refused_with_the_conversion(self):
+        pw = write("pw", b"pass phrase\n")
+        plain = path("p8f.pem")
+        openssl("genpkey", "-algorithm", "gost2001", "-pkeyopt", "paramset:A", "-out", plain)
+        for form in (["-v2", "gost89"], ["-v2", "gost89", "-v2prf", "hmacWithSHA1"],
+                     ["-v2", "aes-256-cbc"]):
+            with self.subTest(form=form):
+                enc = path("p8f.enc")
+                openssl("pkcs8", "-topk8", *form, "-in", plain, "-passout", "file:" + pw,
+                        "-out", enc)
+                r = tavel("pubkey", "--pass-file", pw, enc, check=False)
+                self.assertEqual((r.returncode, r.stdout, r.stderr.count(b"\n")), (2, b"", 1))
+                self.assertIn(b"openssl pkcs8 -topk8 -v2 gost89 -v2prf hmacWithSHA256",
+                              r.stderr)
+        # Without --pass-file and without a terminal: an error, not a hang.
+        enc = path("p8n.enc")
+        openssl("pkcs8", "-topk8", "-v2", "gost89", "-v2prf", "hmacWithSHA256", "-in", plain,
+                "-passout", "file:" + pw, "-out", enc)
+        r = subprocess.run([TAVEL, "pubkey", enc], capture_output=True, stdin=subprocess.DEVNULL,
+                           env=ENV, timeout=60, start_new_session=True)
+        self.assertEqual((r.returncode, r.stdout), (2, b""))
+        self.assertIn(b"--pass-file", r.stderr)
+
+
 class Sign(unittest.TestCase):
     def test_signatures_verify_both_ways(self):
         data = bytes(range(256)) * 50
@@ -269,7 +334,7 @@ class Vko(unittest.TestCase):
                     self.assertEqual(back, want)
 
 
-GROUPS = {"hash": Hash, "sbox": Sbox, "keys": Keys, "sign": Sign, "vko": Vko}
+GROUPS = {"hash": Hash, "sbox": Sbox, "keys": Keys, "pkcs8": Pkcs8, "sign": Sign, "vko": Vko}
 
 if __name__ == "__main__":
     TAVEL = os.path.abspath(sys.argv[1])
