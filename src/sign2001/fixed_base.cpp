@@ -24,10 +24,9 @@ using namespace plain;
 
 // Table entry (2j+1)*2^(6i)*P selected in constant time: every entry of the
 // row is read and kept by a mask.
-inline void lookup_ct_generic(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+inline void lookup_ct_generic(const AffinePt *row, uint32_t j, Fe &x, Fe &y) noexcept {
     x = Fe{};
     y = Fe{};
-    const AffinePt *row = kBaseTable[i];
     for (uint32_t e = 0; e < static_cast<uint32_t>(kTableEntries); ++e) {
         const limb m = limb{0} - static_cast<limb>((static_cast<uint32_t>(e ^ j) - 1u) >> 31);
         for (int l = 0; l < kLimbs; ++l) {
@@ -40,8 +39,8 @@ inline void lookup_ct_generic(int i, uint32_t j, Fe &x, Fe &y) noexcept {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define TAVEL_LOOKUP_SIMD 1
 // The same with 16-byte (SSE2) and 32-byte (AVX2) words.
-inline void lookup_ct_sse2(int i, uint32_t j, Fe &x, Fe &y) noexcept {
-    const __m128i *row = reinterpret_cast<const __m128i *>(kBaseTable[i]);
+inline void lookup_ct_sse2(const AffinePt *table_row, uint32_t j, Fe &x, Fe &y) noexcept {
+    const __m128i *row = reinterpret_cast<const __m128i *>(table_row);
     const __m128i want = _mm_set1_epi32(static_cast<int>(j));
     __m128i idx = _mm_setzero_si128();
     const __m128i one = _mm_set1_epi32(1);
@@ -60,10 +59,11 @@ inline void lookup_ct_sse2(int i, uint32_t j, Fe &x, Fe &y) noexcept {
     _mm_storeu_si128(reinterpret_cast<__m128i *>(y.v) + 1, a3);
 }
 
-__attribute__((target("avx2"))) void lookup_ct_avx2(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+__attribute__((target("avx2"))) void lookup_ct_avx2(const AffinePt *table_row, uint32_t j, Fe &x,
+                                                    Fe &y) noexcept {
     // Each entry's mask (all ones where the index matches) picks the entry by
     // a blend on the mask's sign bits: one operation per 32 bytes.
-    const float *row = reinterpret_cast<const float *>(kBaseTable[i]);
+    const float *row = reinterpret_cast<const float *>(table_row);
     const __m256i want = _mm256_set1_epi32(static_cast<int>(j));
     const __m256i one = _mm256_set1_epi32(1);
     __m256i idx = _mm256_setzero_si256();
@@ -85,16 +85,16 @@ __attribute__((target("avx2"))) void lookup_ct_avx2(int i, uint32_t j, Fe &x, Fe
 
 #endif
 
-inline void lookup_ct(int i, uint32_t j, Fe &x, Fe &y) noexcept {
+inline void lookup_ct(const AffinePt *row, uint32_t j, Fe &x, Fe &y) noexcept {
 #if defined(TAVEL_LOOKUP_SIMD)
     static_assert(sizeof(AffinePt) == 64, "table entries of 64 bytes");
     if (cpu::has(cpu::kAvx2)) {
-        lookup_ct_avx2(i, j, x, y);
+        lookup_ct_avx2(row, j, x, y);
     } else {
-        lookup_ct_sse2(i, j, x, y);
+        lookup_ct_sse2(row, j, x, y);
     }
 #else
-    lookup_ct_generic(i, j, x, y);
+    lookup_ct_generic(row, j, x, y);
 #endif
 }
 
@@ -107,19 +107,21 @@ inline limb fe_zero_mask(const Fe &a) noexcept {
 
 }  // namespace
 
+void comb_lookup(const AffinePt *row, uint32_t j, Fe &x, Fe &y) noexcept { lookup_ct(row, j, x, y); }
+
 void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept {
 #if defined(TAVEL_LOOKUP_SIMD)
     if (variant == 1) {
-        lookup_ct_sse2(i, j, x, y);
+        lookup_ct_sse2(kBaseTable[i], j, x, y);
         return;
     }
     if (variant == 2 && cpu::has(cpu::kAvx2)) {
-        lookup_ct_avx2(i, j, x, y);
+        lookup_ct_avx2(kBaseTable[i], j, x, y);
         return;
     }
 #endif
     (void)variant;
-    lookup_ct_generic(i, j, x, y);
+    lookup_ct_generic(kBaseTable[i], j, x, y);
 }
 
 bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
@@ -140,7 +142,7 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
         const int d = digit(kw, i);
         const uint32_t neg = static_cast<uint32_t>(d) >> 31;
         const uint32_t mag = static_cast<uint32_t>((d ^ -static_cast<int>(neg)) + static_cast<int>(neg));
-        lookup_ct(i, (mag - 1) >> 1, x[b][l], y[b][l]);
+        lookup_ct(kBaseTable[i], (mag - 1) >> 1, x[b][l], y[b][l]);
         fe_cneg(kM, y[b][l], y[b][l], limb{0} - static_cast<limb>(neg));
     };
     auto note = [&](const Fe &h) { degenerate |= fe_zero_mask(h); };

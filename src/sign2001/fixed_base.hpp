@@ -15,7 +15,7 @@ namespace tavel::sign2001 {
 struct JPt;
 
 struct AffinePt {
-    Fe x, y;  // plain form (no Montgomery factor), field of the built-in curve
+    Fe x, y;  // plain form for the built-in curve, Montgomery form for the known curves
 };
 
 constexpr int kTableWindow = 6;
@@ -49,6 +49,10 @@ bool joint_mul_matches(const uint32_t *z1, const uint32_t *z2, const JPt &q,
 bool public_key_usable(const LCuPoint *Q) noexcept;
 // The same, and for a usable point its coordinates in the plain form.
 bool public_key_usable(const LCuPoint *Q, JPt &plain_q) noexcept;
+
+// Entry j of a row of kTableEntries points read in constant time (every
+// entry is read), by the widest form the processor has.
+void comb_lookup(const AffinePt *row, uint32_t j, Fe &x, Fe &y) noexcept;
 
 // Entry j of row i of the table read in constant time; variant 0 the
 // portable loop, 1 and 2 the 16- and 32-byte forms where the host has them

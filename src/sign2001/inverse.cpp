@@ -78,6 +78,8 @@ StepMod step_mod_of(const uint32_t *m_words) noexcept {
 
 Fe inv_vartime(const Fe &x, const StepMod &m) noexcept { return divsteps::inv_vt<Shape64>(RtMod{m}, x); }
 
+Fe inv_consttime(const Fe &x, const StepMod &m) noexcept { return divsteps::inv_ct<Shape64>(RtMod{m}, x); }
+
 }  // namespace detail
 
 #endif  // TAVEL_FE64

@@ -38,6 +38,8 @@ StepMod step_mod_of(const uint32_t *m_words) noexcept;
 // x^-1 mod m (m odd, prime to x) for a public x below 2m (variable time); 0
 // for x = 0 mod m. Defined where the host has 128-bit products.
 Fe inv_vartime(const Fe &x, const StepMod &m) noexcept;
+// The same in constant time, for x below m.
+Fe inv_consttime(const Fe &x, const StepMod &m) noexcept;
 }  // namespace detail
 
 }  // namespace tavel::sign2001

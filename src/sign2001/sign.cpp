@@ -9,6 +9,7 @@
 #include "curve.hpp"
 #include "fixed_base.hpp"
 #include "inverse.hpp"
+#include "known_curves.hpp"
 #include "../frame/frame.hpp"
 #include "../random/random.hpp"
 #include "sign2001.hpp"
@@ -67,6 +68,8 @@ void base_mul_x_general(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t
 // kMaxSignTries rejected values of k.
 int sign_core(LR34_10_2001_ctx *ctx, uint32_t *e, uint32_t *r, uint32_t *s) noexcept {
     const bool builtin = is_builtin_curve(ctx);
+    const bool any = (ctx->curve_kind & kKindBaseOrder) != 0;
+    const KnownCurve *known = builtin || !any ? nullptr : known_curve_of(ctx);
     const ModRt mq(ctx->q);
     if (bn::LCmp(kWords, e, ctx->q) >= 0) LReduceQ(e, ctx);
     if (is_zero8(e)) e[kWords - 1] = 1;
@@ -81,8 +84,9 @@ int sign_core(LR34_10_2001_ctx *ctx, uint32_t *e, uint32_t *r, uint32_t *s) noex
             LReduceQ(k, ctx);
         }
         if (is_zero8(k)) continue;
-        const bool fast = builtin ? base_mul_x(k, x)
-                                  : (ctx->curve_kind & kKindBaseOrder) != 0 && any_base_mul_x(ctx, k, x);
+        const bool fast = builtin            ? base_mul_x(k, x)
+                          : known != nullptr ? known_base_mul_x(*known, k, x)
+                                             : any && any_base_mul_x(ctx, k, x);
         if (!fast) base_mul_x_general(ctx, k, x);
         LReduceQWide(x, ctx);
         std::memcpy(r, x, 4 * kWords);

@@ -15,6 +15,7 @@
 #include "bignum/bignum.hpp"
 #include "frame/frame.hpp"
 #include "sign2001/any_curve.hpp"
+#include "sign2001/known_curves.hpp"
 #include "sign2001/sign2001.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"
@@ -309,6 +310,49 @@ TEST(Sign2001AnyCurve, JointMultiplicationAgreesWithDoubleAndAdd) {
         // A key off the curve is left to the double-and-add.
         c.public_key.Y[7] ^= 1;
         EXPECT_EQ(-1, s01::any_joint_mul_matches(&c, z.w, z.w, one)) << cv.names[i];
+    }
+}
+
+// The four sets of the tables are recognised, whatever else the record
+// holds; the test curve through the custom path and a known curve with
+// another base point are not.
+TEST(Sign2001AnyCurve, KnownSetsRecognised) {
+    const Curves cv;
+    for (size_t i = 0; i < cv.ctx.size(); ++i) {
+        const s01::KnownCurve *k = s01::known_curve_of(&cv.ctx[i]);
+        if (i < static_cast<size_t>(s01::kKnownCurveCount)) {
+            EXPECT_EQ(k, &s01::kKnownCurves[i]) << cv.names[i];
+        } else {
+            EXPECT_EQ(k, nullptr) << cv.names[i];
+        }
+    }
+    LR34_10_2001_ctx c = cv.ctx[0];
+    c.b_mont[3] ^= 1;
+    EXPECT_EQ(s01::known_curve_of(&c), nullptr);
+}
+
+TEST(Sign2001AnyCurve, CombAgreesWithDoubleAndAdd) {
+    const Curves cv;
+    std::mt19937_64 g(78);
+    for (int i = 0; i < s01::kKnownCurveCount; ++i) {
+        const LR34_10_2001_ctx &c = cv.ctx[static_cast<size_t>(i)];
+        const s01::KnownCurve &known = s01::kKnownCurves[i];
+        const std::vector<Scalar> edges = edge_scalars(c.q);
+        std::vector<Scalar> ks = edges;
+        for (int n = 0; n < 2000; ++n) ks.push_back(random_below_q(g, c.q));
+        size_t declined = 0;
+        for (size_t n = 0; n < ks.size(); ++n) {
+            const Scalar &k = ks[n];
+            uint32_t fast[8], slow[8];
+            if (!s01::known_base_mul_x(known, k.w, fast)) {
+                ++declined;
+                ASSERT_LT(n, edges.size()) << cv.names[static_cast<size_t>(i)];
+                continue;
+            }
+            slow_x(&c, c.base, k.w, slow);
+            ASSERT_EQ(0, std::memcmp(fast, slow, 32)) << cv.names[static_cast<size_t>(i)] << " " << n;
+        }
+        EXPECT_LT(declined, 20u) << cv.names[static_cast<size_t>(i)];
     }
 }
 
