@@ -197,6 +197,8 @@ int cmd_gamma(int argc, char **argv);
 int cmd_cfb(int argc, char **argv);
 int cmd_mac(int argc, char **argv);
 int cmd_mac_file(int argc, char **argv);
+int cmd_encrypt(int argc, char **argv);
+int cmd_decrypt(int argc, char **argv);
 int cmd_hash(int argc, char **argv);
 int cmd_keygen(int argc, char **argv);
 int cmd_pubkey(int argc, char **argv);

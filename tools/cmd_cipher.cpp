@@ -30,16 +30,7 @@ bool key_and_iv(Args &args, Iv iv_use, std::vector<uint8_t> &key, std::vector<ui
         error("give the key once: --key HEX or --key-file FILE");
         ok = false;
     } else if (kf) {
-        std::string text;
-        ok = read_small_file(*kf, text, nullptr);
-        if (ok && text.size() == 32) {
-            key.assign(text.begin(), text.end());
-        } else if (ok) {
-            while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-            ok = text.size() == 64 && from_hex(text, key);
-            if (!ok) error("%s: a key file holds 32 bytes, or 64 hex digits", kf->c_str());
-        }
-        wipe(text);
+        ok = read_cipher_key(*kf, key);
     } else if (!k) {
         error("the option --key HEX (or --key-file FILE) is required");
         ok = false;

@@ -90,8 +90,19 @@ bool read_small_file(const std::string &path, std::string &text, unsigned *mode)
     return true;
 }
 
-namespace {
-}  // namespace
+bool read_cipher_key(const std::string &path, std::vector<uint8_t> &key) {
+    std::string text;
+    bool ok = read_small_file(path, text, nullptr);
+    if (ok && text.size() == 32) {
+        key.assign(text.begin(), text.end());
+    } else if (ok) {
+        while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+        ok = text.size() == 64 && from_hex(text, key);
+        if (!ok) error("%s: a key file holds 32 bytes, or 64 hex digits", path.c_str());
+    }
+    wipe(text);
+    return ok;
+}
 
 const AlgInfo *find_alg(const std::string &name) {
     for (const AlgInfo &a : kAlgs)
@@ -264,99 +275,6 @@ std::string KeyFile::text(bool with_secret) const {
     append_hex(t, pub.data(), pub.size());
     t += "\n";
     return t;
-}
-
-namespace {
-
-#ifdef _WIN32
-int create_exclusive(const char *path, bool) {
-    return _open(path, _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY, _S_IREAD | _S_IWRITE);
-}
-bool write_all(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        int w = _write(fd, p, n > 65536 ? 65536u : static_cast<unsigned>(n));
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-int close_fd(int fd) { return _close(fd); }
-int remove_file(const char *path) { return _unlink(path); }
-int replace_file(const char *from, const char *to) {
-    // rename does not replace an existing file on Windows.
-    if (_unlink(to) != 0 && errno != ENOENT) return -1;
-    return std::rename(from, to);
-}
-#else
-int create_exclusive(const char *path, bool secret) {
-    mode_t mode = secret ? 0600 : 0644;
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY, mode);
-    // The mode is settled before the first byte is written.
-    if (fd >= 0 && secret && fchmod(fd, 0600) != 0) {
-        ::close(fd);
-        ::unlink(path);
-        return -1;
-    }
-    return fd;
-}
-bool write_all(int fd, const char *p, size_t n) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-    return true;
-}
-int close_fd(int fd) { return ::close(fd); }
-int remove_file(const char *path) { return ::unlink(path); }
-int replace_file(const char *from, const char *to) { return std::rename(from, to); }
-#endif
-
-bool write_fresh(const std::string &path, const std::string &text, bool secret) {
-    int fd = create_exclusive(path.c_str(), secret);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            error("%s already exists (use --force to replace it)", path.c_str());
-        else
-            error("%s: cannot create: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    bool ok = write_all(fd, text.data(), text.size());
-    int e = errno;
-    if (close_fd(fd) != 0 && ok) {
-        ok = false;
-        e = errno;
-    }
-    if (!ok) {
-        remove_file(path.c_str());
-        error("%s: write error: %s", path.c_str(), std::strerror(e));
-    }
-    return ok;
-}
-
-}  // namespace
-
-bool write_new_file(const std::string &path, const std::string &text, bool secret, bool force) {
-    if (path.empty()) {
-        error("the output file name is empty");
-        return false;
-    }
-    if (!force) return write_fresh(path, text, secret);
-    // Replace through a new file beside the target, so that the target never
-    // holds a partial key and the new file has its mode from the start.
-    std::string tmp = path + ".tavel-new";
-    remove_file(tmp.c_str());
-    if (!write_fresh(tmp, text, secret)) return false;
-    if (replace_file(tmp.c_str(), path.c_str()) != 0) {
-        int e = errno;
-        remove_file(tmp.c_str());
-        error("%s: cannot replace: %s", path.c_str(), std::strerror(e));
-        return false;
-    }
-    return true;
 }
 
 }  // namespace cli

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "outfile.hpp"
 #include "params.hpp"
 
 namespace cli {
@@ -83,9 +84,9 @@ bool encrypt_pkcs8(const std::vector<uint8_t> &plain, std::string &pem_out);
 // other kinds of file without blocking on them. Prints errors.
 bool read_small_file(const std::string &path, std::string &text, unsigned *mode);
 
-// Creates PATH with TEXT: mode 0600 when secret (0644 before the umask
-// otherwise); an existing file is refused unless force, in which case it is
-// replaced through a new file and a rename. Prints errors.
-bool write_new_file(const std::string &path, const std::string &text, bool secret, bool force);
+// A 256-bit cipher key from a file of 32 bytes, or of 64 hex digits and an
+// optional line end. Prints errors.
+bool read_cipher_key(const std::string &path, std::vector<uint8_t> &key);
+
 
 }  // namespace cli

@@ -95,6 +95,40 @@ const Command kCommands[] = {
      "  --iv HEX         the 64-bit initial value: 16 hex digits (default: zero)\n"
      "  --sbox NAME      substitution box (default test; see 'tavel ecb --help')\n",
      cmd_mac},
+    {"encrypt", "encrypt a file with integrity (GOST 28147-89, HMAC-GOST R 34.11-94)",
+     "Usage: tavel encrypt (--key-file KEYFILE | [--pass-file FILE]) [--out OUT [--force]]\n"
+     "                     [FILE]\n"
+     "\n"
+     "Encrypts FILE (standard input when absent or \"-\") to OUT (standard output\n"
+     "when absent or \"-\"): a versioned header with a fresh random salt and IV, the\n"
+     "data in GOST 28147-89 gamma mode (TC26 Z S-box), and an HMAC-GOST R 34.11-94\n"
+     "tag over header and data, under cipher and MAC keys derived from the key.\n"
+     "Without --key-file the key comes from a passphrase (PBKDF2-HMAC-SHA256),\n"
+     "asked for twice on the terminal unless --pass-file names a file holding it.\n"
+     "\n"
+     "Options:\n"
+     "  --key-file KEYFILE  the 256-bit key: a file of 32 bytes, or 64 hex digits\n"
+     "  --pass-file FILE    the passphrase: the first line of FILE\n"
+     "  --out OUT           write to OUT, which appears only when complete\n"
+     "  --force             replace an existing OUT\n",
+     cmd_encrypt},
+    {"decrypt", "check and decrypt a file of 'tavel encrypt'",
+     "Usage: tavel decrypt (--key-file KEYFILE | [--pass-file FILE]) [--out OUT [--force]]\n"
+     "                     [FILE]\n"
+     "\n"
+     "Checks the tag of FILE (standard input when absent or \"-\") and decrypts it.\n"
+     "No plaintext is released before the tag is checked: with --out the plaintext\n"
+     "goes to a new file (mode 0600) that is moved to OUT only when the tag is good;\n"
+     "to standard output the input must be a regular file, read once for the tag\n"
+     "and once to decrypt. A wrong key or passphrase, or any altered byte, gives exit\n"
+     "status 1 and no output.\n"
+     "\n"
+     "Options:\n"
+     "  --key-file KEYFILE  the key the file was encrypted with\n"
+     "  --pass-file FILE    the passphrase: the first line of FILE\n"
+     "  --out OUT           write the plaintext to OUT\n"
+     "  --force             replace an existing OUT\n",
+     cmd_decrypt},
     {"mac-file", "MAC of files under the library's built-in key",
      "Usage: tavel mac-file FILE...\n"
      "       tavel mac-file --check LIST\n"

@@ -5,7 +5,7 @@
 OpenSSL with its GOST engine (openssl dgst, genpkey, pkey, pkeyutl), rhash,
 gostsum and libgcrypt (its GOST 28147-89 cipher, through ctypes).
 
-Usage: peers.py TAVEL GROUP   (GROUP: hash, sbox, keys, pkcs8, sign, vko)
+Usage: peers.py TAVEL GROUP   (GROUP: hash, sbox, keys, pkcs8, crypt, sign, vko)
 The engine is loaded through an OpenSSL configuration file written here, so
 that nothing depends on the system-wide configuration."""
 import ctypes
@@ -272,6 +272,39 @@ class Pkcs8(unittest.TestCase):
         self.assertIn(b"--pass-file", r.stderr)
 
 
+class Crypt(unittest.TestCase):
+    """tavel encrypt's format recomputed from its parts by other code: PBKDF2
+    by Python's hashlib, HMAC-GOST R 34.11-94 by openssl dgst, the gamma by
+    tavel's raw mode (whose S-box and cipher the Sbox group checks)."""
+
+    def hmac(self, key, data):
+        f = write("hmac.in", data)
+        out = openssl("dgst", "-md_gost94", "-mac", "hmac", "-macopt", "hexkey:" + key.hex(),
+                      "-r", f)
+        return bytes.fromhex(out.decode().split()[0])
+
+    def test_format_recomputed(self):
+        import hashlib
+        pw = write("crypt.pw", b"pass phrase\n")
+        for n in (0, 7, 100, 5000):
+            plain = bytes((i * 11 + n) % 256 for i in range(n))
+            c = tavel("encrypt", "--pass-file", pw, data=plain).stdout
+            header, body, tag = c[:38], c[38:-32], c[-32:]
+            self.assertEqual(header[:10], b"TAVELENC\x01\x02")
+            iterations = int.from_bytes(header[10:14], "big")
+            salt, iv = header[14:30], header[30:38]
+            k = hashlib.pbkdf2_hmac("sha256", b"pass phrase", salt, iterations, 32)
+            kc = self.hmac(k, b"tavel encrypt 1 cipher" + salt)
+            km = self.hmac(k, b"tavel encrypt 1 mac" + salt)
+            self.assertEqual(self.hmac(km, header + body), tag)
+            self.assertEqual(tavel("gamma", "decrypt", "--sbox", "tc26-z", "--key", kc.hex(),
+                                   "--iv", iv.hex(), data=body).stdout, plain)
+        # To standard output from a pipe: refused, the tag could not be checked first.
+        r = run(["sh", "-c", 'cat "$1" | "$2" decrypt --pass-file "$3"', "sh",
+                 write("crypt.c", c), TAVEL, pw], check=False)
+        self.assertEqual((r.returncode, r.stdout), (2, b""))
+
+
 class Sign(unittest.TestCase):
     def test_signatures_verify_both_ways(self):
         data = bytes(range(256)) * 50
@@ -334,7 +367,8 @@ class Vko(unittest.TestCase):
                     self.assertEqual(back, want)
 
 
-GROUPS = {"hash": Hash, "sbox": Sbox, "keys": Keys, "pkcs8": Pkcs8, "sign": Sign, "vko": Vko}
+GROUPS = {"hash": Hash, "sbox": Sbox, "keys": Keys, "pkcs8": Pkcs8, "crypt": Crypt,
+          "sign": Sign, "vko": Vko}
 
 if __name__ == "__main__":
     TAVEL = os.path.abspath(sys.argv[1])

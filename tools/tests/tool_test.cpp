@@ -725,6 +725,91 @@ TEST_F(Tool, Gost2001ExampleKeyFiles) {
 }
 
 // ---- self test and progress -------------------------------------------------
+TEST_F(Tool, EncryptDecryptRoundTripAndEveryAlterationRefused) {
+    const fs::path key = path("crypt.key"), other = path("crypt.other"), pw = path("crypt.pw");
+    write_file(key, hex(random_bytes(32, 71)) + "\n");
+    write_file(other, random_bytes(32, 72));
+    write_file(pw, "a passphrase\n");
+    // Around the 32 bytes held back for the tag and the 1 MiB read chunk.
+    for (size_t n : {size_t{0}, size_t{1}, size_t{31}, size_t{32}, size_t{33},
+                     size_t{(1u << 20) - 16}, size_t{(1u << 20) + 40}}) {
+        SCOPED_TRACE(n);
+        const std::string plain = random_bytes(n, static_cast<unsigned>(n) + 5);
+        Result e = run({"encrypt", "--key-file", key.string()}, plain);
+        ASSERT_EQ(e.status, 0) << e.err;
+        ASSERT_EQ(e.out.size(), n + 70);
+        EXPECT_EQ(e.out.compare(0, 9, std::string("TAVELENC\x01", 9)), 0);
+        // A fresh salt and IV every time.
+        EXPECT_NE(run({"encrypt", "--key-file", key.string()}, plain).out, e.out);
+        const fs::path c = path("crypt.c");
+        write_file(c, e.out);
+        Result d = run({"decrypt", "--key-file", key.string(), c.string()});
+        ASSERT_EQ(d.status, 0) << d.err;
+        EXPECT_TRUE(d.out == plain);
+        const fs::path o = path("crypt.out");
+        fs::remove(o);
+        d = run({"decrypt", "--key-file", key.string(), "--out", o.string()}, e.out);
+        ASSERT_EQ(d.status, 0) << d.err;
+        EXPECT_TRUE(read_file(o) == plain);
+        EXPECT_EQ(fs::status(o).permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write);
+        // Every altered byte, a cut and an added byte: status 1, nothing written.
+        std::vector<std::string> bad;
+        for (size_t at : {size_t{0}, size_t{8}, size_t{9}, size_t{13}, size_t{20}, size_t{33},
+                          size_t{38}, e.out.size() - 33, e.out.size() - 1}) {
+            if (at >= e.out.size()) continue;
+            std::string b = e.out;
+            b[at] = static_cast<char>(b[at] ^ 0x10);
+            bad.push_back(b);
+        }
+        bad.push_back(e.out.substr(0, e.out.size() - 1));
+        bad.push_back(e.out + "x");
+        for (const std::string &b : bad) {
+            write_file(c, b);
+            fs::remove(o);
+            for (bool to_file : {false, true}) {
+                std::vector<std::string> args = {"decrypt", "--key-file", key.string(), c.string()};
+                if (to_file) args.insert(args.begin() + 1, {"--out", o.string()});
+                Result r = run(args);
+                EXPECT_EQ(r.status, 1) << r.err;
+                EXPECT_TRUE(r.out.empty());
+                EXPECT_EQ(count_lines(r.err), 1u) << r.err;
+                EXPECT_FALSE(fs::exists(o));
+                EXPECT_FALSE(fs::exists(o.string() + ".tavel-new"));
+            }
+        }
+        write_file(c, e.out);
+        Result w = run({"decrypt", "--key-file", other.string(), c.string()});
+        EXPECT_EQ(w.status, 1);
+        EXPECT_TRUE(w.out.empty());
+    }
+    // A passphrase; the wrong one, and the wrong kind of key.
+    const std::string plain = random_bytes(5000, 9);
+    Result e = run({"encrypt", "--pass-file", pw.string()}, plain);
+    ASSERT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(run({"decrypt", "--pass-file", pw.string()}, e.out).out, plain);
+    write_file(path("crypt.pw2"), "another passphrase\n");
+    for (const auto &args : std::vector<std::vector<std::string>>{
+             {"decrypt", "--pass-file", path("crypt.pw2").string()},
+             {"decrypt", "--key-file", key.string()}}) {
+        Result r = run(args, e.out);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
+    }
+    // An existing output is kept without --force, replaced with it.
+    const fs::path o = path("crypt.keep");
+    write_file(o, "old");
+    expect_error({"decrypt", "--pass-file", pw.string(), "--out", o.string()}, e.out,
+                 "already exists");
+    EXPECT_EQ(read_file(o), "old");
+    EXPECT_EQ(run({"decrypt", "--pass-file", pw.string(), "--out", o.string(), "--force"}, e.out)
+                  .status,
+              0);
+    EXPECT_TRUE(read_file(o) == plain);
+    expect_error({"encrypt", "--key-file", key.string(), "--pass-file", pw.string()}, plain);
+    expect_error({"encrypt", "--key-file", path("missing").string()}, plain);
+}
+
 TEST_F(Tool, Selftest) {
     Result r = run({"selftest"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
