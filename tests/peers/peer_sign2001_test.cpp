@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// GOST R 34.10-2001 signatures exchanged with libgcrypt (curve "GOST2001-test",
-// the built-in curve) and nettle (gostdsa on its gc256b curve, which is
-// GOST2001-CryptoPro-A, set here through the custom path).
+// GOST R 34.10-2001 signatures exchanged with libgcrypt (the built-in curve as
+// "GOST2001-test"; CryptoPro-A, -B, -C and TC26-256-A, as "GOST2012-256-A",
+// set here through the custom path) and nettle (gostdsa on its gc256b curve,
+// which is GOST2001-CryptoPro-A).
 //
 // Hash bytes: sign and verify here read their 32 bytes as one big-endian
 // number. libgcrypt reads (data (flags gost) (value #..#)) big-endian too, so
@@ -16,6 +17,7 @@
 #include <nettle/gostdsa.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -35,17 +37,49 @@ struct Party {
     Bytes d, x, y;
 };
 
-void make_party(Party &p, uint32_t seed, bool cryptopro) {
+// A parameter set as big-endian hex: p, a, b, q, base x, base y (RFC 4357
+// section 11.4, RFC 7836 appendix A.2), and libgcrypt's name for it.
+struct CurveHex {
+    const char *gcrypt, *p, *a, *b, *q, *x, *y;
+};
+const CurveHex kCryptoProA = {
+    "GOST2001-CryptoPro-A", "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd97",
+    "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd94",
+    "00000000000000000000000000000000000000000000000000000000000000a6",
+    "ffffffffffffffffffffffffffffffff6c611070995ad10045841b09b761b893",
+    "0000000000000000000000000000000000000000000000000000000000000001",
+    "8d91e471e0989cda27df505a453f2b7635294f2ddf23e3b122acc99c9e9f1e14"};
+const CurveHex kCurves[] = {
+    {"GOST2001-test", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    kCryptoProA,
+    {"GOST2001-CryptoPro-B", "8000000000000000000000000000000000000000000000000000000000000c99",
+     "8000000000000000000000000000000000000000000000000000000000000c96",
+     "3e1af419a269a5f866a7d3c25c3df80ae979259373ff2b182f49d4ce7e1bbc8b",
+     "800000000000000000000000000000015f700cfff1a624e5e497161bcc8a198f",
+     "0000000000000000000000000000000000000000000000000000000000000001",
+     "3fa8124359f96680b83d1c3eb2c070e5c545c9858d03ecfb744bf8d717717efc"},
+    {"GOST2001-CryptoPro-C", "9b9f605f5a858107ab1ec85e6b41c8aacf846e86789051d37998f7b9022d759b",
+     "9b9f605f5a858107ab1ec85e6b41c8aacf846e86789051d37998f7b9022d7598",
+     "000000000000000000000000000000000000000000000000000000000000805a",
+     "9b9f605f5a858107ab1ec85e6b41c8aa582ca3511eddfb74f02f3a6598980bb9",
+     "0000000000000000000000000000000000000000000000000000000000000000",
+     "41ece55743711a8c3cbf3783cd08c0ee4d4dc440d4641a8f366e550dfdb3bb67"},
+    {"GOST2012-256-A", "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd97",
+     "c2173f1513981673af4892c23035a27ce25e2013bf95aa33b22c656f277e7335",
+     "295f9bae7428ed9ccc20e7c359a9d41a22fccd9108e17bf7ba9337a6f8ae9513",
+     "400000000000000000000000000000000fd8cddfc87b6635c115af556c360c67",
+     "91e38443a5e82c0d880923425712b2bb658b9196932e02c78b2582fe742daa28",
+     "32879423ab1a0375895786c4bb46e9565fde0b5344766740af268adb32322e5c"},
+};
+
+// A fresh key pair on the curve (the built-in one when its p is null).
+void make_party(Party &p, uint32_t seed, const CurveHex &h) {
     p.rng = forced_rng(seed);
     Tavel_LR34_10_2001_clear(&p.c);
-    if (cryptopro) {
-        const Bytes pp = from_hex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd97");
-        const Bytes a = from_hex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd94");
-        const Bytes b = from_hex("00000000000000000000000000000000000000000000000000000000000000a6");
-        const Bytes q = from_hex("ffffffffffffffffffffffffffffffff6c611070995ad10045841b09b761b893");
+    if (h.p != nullptr) {
+        const Bytes pp = from_hex(h.p), a = from_hex(h.a), b = from_hex(h.b), q = from_hex(h.q);
         LCuPoint g{};
-        const Bytes gx = from_hex("0000000000000000000000000000000000000000000000000000000000000001");
-        const Bytes gy = from_hex("8d91e471e0989cda27df505a453f2b7635294f2ddf23e3b122acc99c9e9f1e14");
+        const Bytes gx = from_hex(h.x), gy = from_hex(h.y);
         std::memcpy(g.X, gx.data(), 32);
         std::memcpy(g.Y, gy.data(), 32);
         ASSERT_EQ(Tavel_LR34_10_2001_set_parms(&p.c, &p.rng, pp.data(), 32, q.data(), 32, a.data(), b.data(), &g), 0);
@@ -82,16 +116,18 @@ Bytes mpi_bytes(gcry_sexp_t sig, const char *name) {
 TEST(PeerSign2001, LibgcryptBothWays) {
     ASSERT_TRUE(gcry_check_version(nullptr));
     std::mt19937 g(2001);
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < 12 * static_cast<int>(std::size(kCurves)); ++i) {
+        const CurveHex &curve = kCurves[i % std::size(kCurves)];
+        SCOPED_TRACE(curve.gcrypt);
         Party p;
-        make_party(p, 1000u + static_cast<uint32_t>(i), false);
+        make_party(p, 1000u + static_cast<uint32_t>(i), curve);
         Bytes q04 = {4};
         q04.insert(q04.end(), p.x.begin(), p.x.end());
         q04.insert(q04.end(), p.y.begin(), p.y.end());
         gcry_sexp_t key = nullptr, pub = nullptr;
-        ASSERT_EQ(gcry_sexp_build(&key, nullptr, "(private-key (ecc (curve GOST2001-test) (q %b) (d %b)))",
+        ASSERT_EQ(gcry_sexp_build(&key, nullptr, "(private-key (ecc (curve %s) (q %b) (d %b)))", curve.gcrypt,
                                   static_cast<int>(q04.size()), q04.data(), 32, p.d.data()), 0);
-        ASSERT_EQ(gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve GOST2001-test) (q %b)))",
+        ASSERT_EQ(gcry_sexp_build(&pub, nullptr, "(public-key (ecc (curve %s) (q %b)))", curve.gcrypt,
                                   static_cast<int>(q04.size()), q04.data()), 0);
         Bytes e(32);
         for (auto &b : e) b = static_cast<uint8_t>(g());
@@ -143,7 +179,7 @@ TEST(PeerSign2001, NettleBothWaysOnCryptoProA) {
     std::mt19937 g(34);
     for (int i = 0; i < 8; ++i) {
         Party p;
-        make_party(p, 2000u + static_cast<uint32_t>(i), true);
+        make_party(p, 2000u + static_cast<uint32_t>(i), kCryptoProA);
         ecc_point pub;
         ecc_scalar key;
         ecc_point_init(&pub, curve);
