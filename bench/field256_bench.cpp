@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "sign2001/field256.hpp"
+#include "sign2001/field/field256.hpp"
 
 namespace {
 

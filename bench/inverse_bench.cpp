@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "sign2001/field256.hpp"
-#include "sign2001/fixed_base.hpp"
-#include "sign2001/inverse.hpp"
+#include "sign2001/field/field256.hpp"
+#include "sign2001/fast/fixed_base.hpp"
+#include "sign2001/inverse/inverse.hpp"
 
 namespace {
 

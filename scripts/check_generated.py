@@ -16,7 +16,8 @@ ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 # generator (under scripts/), directory of its output, the files it writes
 GENERATORS = [
-    ("gen_sign2001_tables.py", "src/sign2001", ["default_parms.cpp", "base_table.cpp", "known_tables.cpp"]),
+    ("gen_sign2001_tables.py", "src/sign2001",
+     ["default_parms.cpp", "fast/base_table.cpp", "fast/known_tables.cpp"]),
     ("gen_sign94_parms.py", "src/sign94", ["parms_data.cpp"]),
 ]
 
@@ -26,7 +27,8 @@ def main():
     for script, folder, files in GENERATORS:
         with tempfile.TemporaryDirectory() as out:
             subprocess.run([sys.executable, os.path.join(ROOT, "scripts", script), out], check=True)
-            written = sorted(os.listdir(out))
+            written = sorted(os.path.relpath(os.path.join(d, f), out)
+                             for d, _, names in os.walk(out) for f in names)
             if written != sorted(files):
                 failed.append("%s wrote %s, expected %s" % (script, written, sorted(files)))
             for name in files:

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: BSD-2-Clause
 # Copyright (c) 2026 the tavel authors
 """Writes the constant data of the 2001 subsystem from the curve values:
-default_parms.cpp (the built-in parameter record), base_table.cpp (the
-fixed-base table of the built-in base point) and known_tables.cpp (the
+default_parms.cpp (the built-in parameter record), fast/base_table.cpp (the
+fixed-base table of the built-in base point) and fast/known_tables.cpp (the
 well-known parameter sets, as set_parms stores them, with the comb table of
 each base point in Montgomery form). Every set is checked here: p and q
 prime, the base point on the curve and of order q.
@@ -272,7 +272,8 @@ if __name__ == "__main__":
     check_set("built-in", P, A, B, Q, GX, GY)
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "src", "sign2001")
-    for name, text in (("default_parms.cpp", default_parms()), ("base_table.cpp", base_table()),
-                       ("known_tables.cpp", known_tables())):
+    for name, text in (("default_parms.cpp", default_parms()), ("fast/base_table.cpp", base_table()),
+                       ("fast/known_tables.cpp", known_tables())):
+        os.makedirs(os.path.dirname(os.path.join(out, name)), exist_ok=True)
         with open(os.path.join(out, name), "w") as f:
             f.write(LICENCE + text)

@@ -6,8 +6,8 @@
 
 #include "../bignum/bignum.hpp"
 #include "../cipher/masked_key.hpp"
-#include "any_curve.hpp"
-#include "curve.hpp"
+#include "fast/any_curve.hpp"
+#include "curve/curve.hpp"
 #include "../frame/frame.hpp"
 #include "../random/random.hpp"
 #include "sign2001.hpp"

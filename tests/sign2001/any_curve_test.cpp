@@ -14,8 +14,8 @@
 
 #include "bignum/bignum.hpp"
 #include "frame/frame.hpp"
-#include "sign2001/any_curve.hpp"
-#include "sign2001/known_curves.hpp"
+#include "sign2001/fast/any_curve.hpp"
+#include "sign2001/fast/known_curves.hpp"
 #include "sign2001/sign2001.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"

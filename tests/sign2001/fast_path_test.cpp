@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bignum/bignum.hpp"
-#include "sign2001/fixed_base.hpp"
+#include "sign2001/fast/fixed_base.hpp"
 #include "sign2001/sign2001.hpp"
 #include "tavel.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bignum/bignum.hpp"
-#include "sign2001/field256.hpp"
+#include "sign2001/field/field256.hpp"
 #include "sign2001/sign2001.hpp"
 
 namespace {

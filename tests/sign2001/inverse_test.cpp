@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "bignum/bignum.hpp"
-#include "sign2001/field256.hpp"
-#include "sign2001/fixed_base.hpp"
-#include "sign2001/inverse.hpp"
+#include "sign2001/field/field256.hpp"
+#include "sign2001/fast/fixed_base.hpp"
+#include "sign2001/inverse/inverse.hpp"
 #include "sign2001/sign2001.hpp"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <random>
 
 #include "bignum/bignum.hpp"
-#include "sign2001/curve.hpp"
-#include "sign2001/field256.hpp"
-#include "sign2001/fixed_base.hpp"
-#include "sign2001/inverse.hpp"
+#include "sign2001/curve/curve.hpp"
+#include "sign2001/field/field256.hpp"
+#include "sign2001/fast/fixed_base.hpp"
+#include "sign2001/inverse/inverse.hpp"
 #include "sign2001/sign2001.hpp"
 #include "tavel.h"
 

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "bignum/bignum.hpp"
-#include "sign2001/curve.hpp"
-#include "sign2001/field256.hpp"
+#include "sign2001/curve/curve.hpp"
+#include "sign2001/field/field256.hpp"
 #include "sign2001/sign2001.hpp"
 #include "tavel.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frame/frame.hpp"
-#include "sign2001/fixed_base.hpp"
+#include "sign2001/fast/fixed_base.hpp"
 #include "sign2001/sign2001.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"

@@ -3,7 +3,7 @@
 // Inversion modulo the group order q of the built-in curve, for public
 // values (verification).
 #include "inverse.hpp"
-#include "sign2001.hpp"
+#include "../sign2001.hpp"
 
 namespace tavel::sign2001 {
 

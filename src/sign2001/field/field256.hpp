@@ -23,8 +23,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "../bignum/bignum.hpp"
-#include "../frame/cpu.hpp"
+#include "../../bignum/bignum.hpp"
+#include "../../frame/cpu.hpp"
 
 #if (defined(__SIZEOF_INT128__) && defined(__x86_64__)) || \
     (defined(__i386__) && (defined(__GNUC__) || defined(__clang__)))

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "curve.hpp"
-#include "../frame/frame.hpp"
-#include "sign2001.hpp"
+#include "../../frame/frame.hpp"
+#include "../sign2001.hpp"
 
 namespace tavel::sign2001 {
 

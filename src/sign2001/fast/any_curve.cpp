@@ -5,12 +5,12 @@
 // for the double-and-add.
 #include <cstring>
 
-#include "../bignum/bignum.hpp"
-#include "../frame/frame.hpp"
+#include "../../bignum/bignum.hpp"
+#include "../../frame/frame.hpp"
 #include "any_curve.hpp"
-#include "curve.hpp"
-#include "inverse.hpp"
-#include "sign2001.hpp"
+#include "../curve/curve.hpp"
+#include "../inverse/inverse.hpp"
+#include "../sign2001.hpp"
 
 namespace tavel::sign2001 {
 

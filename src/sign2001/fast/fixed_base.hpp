@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "field256.hpp"
+#include "../field/field256.hpp"
 #include "tavel.h"
 
 namespace tavel::sign2001 {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "field256.hpp"
+#include "../field/field256.hpp"
 
 namespace tavel::sign2001 {
 

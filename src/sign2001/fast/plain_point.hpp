@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "curve.hpp"
-#include "field256.hpp"
+#include "../curve/curve.hpp"
+#include "../field/field256.hpp"
 #include "fixed_base.hpp"
 
 namespace tavel::sign2001::plain {

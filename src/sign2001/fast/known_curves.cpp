@@ -8,10 +8,10 @@
 
 #include <cstring>
 
-#include "../bignum/bignum.hpp"
-#include "../frame/frame.hpp"
-#include "curve.hpp"
-#include "inverse.hpp"
+#include "../../bignum/bignum.hpp"
+#include "../../frame/frame.hpp"
+#include "../curve/curve.hpp"
+#include "../inverse/inverse.hpp"
 #include "plain_point.hpp"
 
 namespace tavel::sign2001 {

@@ -10,11 +10,11 @@
 #include <immintrin.h>
 #endif
 
-#include "curve.hpp"
-#include "inverse.hpp"
+#include "../curve/curve.hpp"
+#include "../inverse/inverse.hpp"
 #include "plain_point.hpp"
-#include "../frame/frame.hpp"
-#include "sign2001.hpp"
+#include "../../frame/frame.hpp"
+#include "../sign2001.hpp"
 
 namespace tavel::sign2001 {
 

@@ -13,11 +13,11 @@
 
 #include <cstdint>
 
-#include "../bignum/bignum.hpp"
-#include "field256.hpp"
-#include "field256_reduced.hpp"
-#include "../frame/frame.hpp"
-#include "inverse.hpp"
+#include "../../bignum/bignum.hpp"
+#include "../field/field256.hpp"
+#include "../field/field256_reduced.hpp"
+#include "../../frame/frame.hpp"
+#include "../inverse/inverse.hpp"
 #include "tavel.h"
 
 namespace tavel::sign2001 {

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "any_curve.hpp"
-#include "curve.hpp"
+#include "../curve/curve.hpp"
 #include "fixed_base.hpp"
-#include "inverse.hpp"
+#include "../inverse/inverse.hpp"
 #include "plain_point.hpp"
-#include "sign2001.hpp"
+#include "../sign2001.hpp"
 
 namespace tavel::sign2001 {
 

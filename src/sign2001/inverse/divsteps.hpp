@@ -27,8 +27,8 @@
 #include <cstdint>
 #include <iterator>
 
-#include "../frame/frame.hpp"
-#include "field256.hpp"
+#include "../../frame/frame.hpp"
+#include "../field/field256.hpp"
 
 namespace tavel::sign2001::divsteps {
 
