@@ -1,15 +1,46 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// Checksum lists: "HEX  NAME" lines as the coreutils checksum tools write
-// them, and the --check run over such a list.
+// Checksum lists as the coreutils checksum tools write and check them:
+// "HEX  NAME" and BSD "TAG (NAME) = HEX" lines, escaped names, and --check
+// with --quiet, --status, --strict and --ignore-missing.
 #include <cerrno>
 #include <cstring>
 
 #include "cli.hpp"
 
+#include <sys/stat.h>
+
 namespace cli {
 
+const OptionDef kSumOptions[7] = {
+    {"--tag", false},    {"--zero", false, "-z"},   {"--quiet", false},
+    {"--status", false}, {"--strict", false},       {"--ignore-missing", false},
+    {"--check", false, "-c"}};
+
+bool sum_options(const Args &args, bool check, SumOptions &o) {
+    o.tag = args.has("--tag");
+    o.zero = args.has("--zero");
+    o.quiet = args.has("--quiet");
+    o.status = args.has("--status");
+    o.strict = args.has("--strict");
+    o.ignore_missing = args.has("--ignore-missing");
+    if (check && o.tag) {
+        error("the --tag option is meaningless when verifying checksums");
+        return false;
+    }
+    if (!check) {
+        for (const char *only : {"--quiet", "--status", "--strict", "--ignore-missing"}) {
+            if (args.has(only)) {
+                error("the %s option is meaningful only when verifying checksums", only);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 namespace {
+
 bool needs_escape(const std::string &name) {
     return name.find_first_of("\\\n\r") != std::string::npos;
 }
@@ -30,61 +61,43 @@ std::string escaped(const std::string &name) {
     return out;
 }
 
-// "NAME: RESULT", escaped as the list line was, so that every result is one line.
-void print_result(const std::string &name, const char *result) {
-    if (needs_escape(name))
+// "NAME: RESULT", escaped as a list line is, so that every result is one line.
+void print_result(const SumOptions &o, const std::string &name, const char *result) {
+    if (!o.zero && needs_escape(name))
         std::printf("\\%s: %s\n", escaped(name).c_str(), result);
     else
-        std::printf("%s: %s\n", name.c_str(), result);
-}
-}  // namespace
-
-std::string format_sum_line(const std::string &hex, const std::string &name) {
-    bool escape = needs_escape(name);
-    std::string line;
-    if (escape) line += '\\';
-    line += hex;
-    line += "  ";
-    line += escape ? escaped(name) : name;
-    line += '\n';
-    return line;
+        std::printf("%s: %s%c", name.c_str(), result, o.zero ? '\0' : '\n');
 }
 
-bool parse_sum_line(const std::string &line, size_t hex_digits, std::string &hex,
-                    std::string &name) {
-    size_t pos = 0;
-    bool is_escaped = !line.empty() && line[0] == '\\';
-    if (is_escaped) pos = 1;
-    if (line.size() < pos + hex_digits + 3) return false;
-    hex = line.substr(pos, hex_digits);
-    for (char c : hex)
-        if (!std::strchr("0123456789abcdefABCDEF", c)) return false;
-    pos += hex_digits;
-    // Two spaces, or a space and the '*' of binary mode.
-    if (line[pos] != ' ' || (line[pos + 1] != ' ' && line[pos + 1] != '*')) return false;
-    pos += 2;
+bool is_hex(const std::string &s) {
+    for (char c : s)
+        if (!std::strchr("0123456789abcdefABCDEF", c) || c == '\0') return false;
+    return true;
+}
+
+// Undoes the escapes of a name; false on an unknown one.
+bool unescape(const std::string &in, bool is_escaped, std::string &name) {
     name.clear();
-    for (; pos < line.size(); ++pos) {
-        char c = line[pos];
-        if (is_escaped && c == '\\') {
-            if (++pos >= line.size()) return false;
-            char e = line[pos];
-            if (e == '\\')
-                name += '\\';
-            else if (e == 'n')
-                name += '\n';
-            else if (e == 'r')
-                name += '\r';
-            else
-                return false;
-        } else {
+    for (size_t i = 0; i < in.size(); ++i) {
+        char c = in[i];
+        if (!is_escaped || c != '\\') {
             name += c;
+            continue;
         }
+        if (++i >= in.size()) return false;
+        char e = in[i];
+        if (e == '\\')
+            name += '\\';
+        else if (e == 'n')
+            name += '\n';
+        else if (e == 'r')
+            name += '\r';
+        else
+            return false;
     }
     return !name.empty();
 }
 
-namespace {
 bool equal_hex(const std::string &a, const std::string &b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
@@ -95,19 +108,94 @@ bool equal_hex(const std::string &a, const std::string &b) {
     }
     return true;
 }
+
+bool missing(const std::string &name) {
+#ifdef _WIN32
+    struct _stati64 st;
+    return _stati64(name.c_str(), &st) != 0 && errno == ENOENT;
+#else
+    struct stat st;
+    return ::stat(name.c_str(), &st) != 0 && errno == ENOENT;
+#endif
+}
+
 }  // namespace
 
-int run_check(const std::string &list, size_t hex_digits,
-              int (*compute)(const std::string &name, std::string &hex, void *user),
-              void *user) {
-    Input in;
-    if (!in.open(list)) return kExitError;
-    const std::string list_name = in.is_stdin ? "standard input" : list;
-
-    unsigned long lines = 0, bad_format = 0, mismatched = 0, unreadable = 0, ok = 0;
+std::string format_sum_line(const Summer &s, const SumOptions &o, const std::string &hex,
+                            const std::string &name) {
+    bool escape = !o.zero && needs_escape(name);
+    const std::string shown = escape ? escaped(name) : name;
     std::string line;
-    bool read_error = false;
-    int read_errno = 0;
+    if (escape) line += '\\';
+    if (o.tag) {
+        line += s.tag;
+        line += " (";
+        line += shown;
+        line += ") = ";
+        line += hex;
+    } else {
+        line += hex;
+        line += o.one_space ? " " : "  ";
+        line += shown;
+    }
+    line += o.zero ? '\0' : '\n';
+    return line;
+}
+
+bool parse_sum_line(const std::string &line, size_t hex_digits, std::string &tag,
+                    std::string &hex, std::string &name) {
+    tag.clear();
+    const bool is_escaped = !line.empty() && line[0] == '\\';
+    const std::string body = line.substr(is_escaped ? 1 : 0);
+    // BSD: TAG (NAME) = HEX
+    size_t open = body.find(" (");
+    if (open != std::string::npos && open > 0 && body.size() > hex_digits + 4 &&
+        body.compare(body.size() - hex_digits - 4, 4, ") = ") == 0 &&
+        body.find(' ') == open) {
+        hex = body.substr(body.size() - hex_digits);
+        if (!is_hex(hex)) return false;
+        tag = body.substr(0, open);
+        return unescape(body.substr(open + 2, body.size() - hex_digits - 4 - open - 2),
+                        is_escaped, name);
+    }
+    // HEX  NAME, HEX *NAME, or HEX NAME
+    if (body.size() < hex_digits + 2) return false;
+    hex = body.substr(0, hex_digits);
+    if (!is_hex(hex) || body[hex_digits] != ' ') return false;
+    size_t start = hex_digits + 1;
+    if (body[start] == ' ' || body[start] == '*') ++start;
+    return unescape(body.substr(start), is_escaped, name);
+}
+
+int print_sums(const Summer &s, const SumOptions &o, const std::vector<std::string> &names) {
+    int rc = kExitOk;
+    for (const std::string &name : names) {
+        std::string hex;
+        if (s.compute(name, hex, s.user) != 0) {
+            rc = kExitError;
+            continue;
+        }
+        std::string line = format_sum_line(s, o, hex, name);
+        if (!write_out(line.data(), line.size())) return kExitError;
+        std::fflush(stdout);
+    }
+    if (!finish_out()) return kExitError;
+    return rc;
+}
+
+namespace {
+
+struct Counts {
+    unsigned long bad_format = 0, mismatched = 0, unreadable = 0, ok = 0;
+};
+
+// Checks the lines of one list. False after a read error of the list.
+bool check_list(const Summer &s, const SumOptions &o, const std::string &list, Counts &n,
+                bool &any_line) {
+    Input in;
+    if (!in.open(list)) return false;
+    const std::string list_name = in.is_stdin ? "standard input" : list;
+    std::string line;
     for (;;) {
         int c = std::fgetc(in.fp);
         if (c != EOF && c != '\n') {
@@ -115,53 +203,73 @@ int run_check(const std::string &list, size_t hex_digits,
             continue;
         }
         if (c == EOF && std::ferror(in.fp)) {
-            read_error = true;
-            read_errno = errno;
-            break;
+            int e = errno;
+            error("%s: read error: %s", list_name.c_str(), e ? std::strerror(e) : "unknown error");
+            return false;
         }
         if (c == EOF && line.empty()) break;
-        ++lines;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string want, name;
-        if (!parse_sum_line(line, hex_digits, want, name)) {
-            ++bad_format;
+        std::string tag, want, name;
+        if (!parse_sum_line(line, s.hex_digits, tag, want, name) || !s.accept_tag(tag, s.user)) {
+            ++n.bad_format;
+        } else if (o.ignore_missing && missing(name)) {
+            any_line = true;  // well formed, but not counted as verified
         } else {
+            any_line = true;
             std::string got;
-            if (compute(name, got, user) != 0) {
-                ++unreadable;
-                print_result(name, "FAILED open or read");
+            const int r = s.compute(name, got, s.user);
+            if (r != 0) {
+                ++n.unreadable;
+                if (!o.status) print_result(o, name, "FAILED open or read");
             } else if (equal_hex(got, want)) {
-                ++ok;
-                print_result(name, "OK");
+                ++n.ok;
+                if (!o.status && !o.quiet) print_result(o, name, "OK");
             } else {
-                ++mismatched;
-                print_result(name, "FAILED");
+                ++n.mismatched;
+                if (!o.status) print_result(o, name, "FAILED");
             }
             std::fflush(stdout);
         }
         line.clear();
         if (c == EOF) break;
     }
-    in.close();
-    if (read_error)
-        return error("%s: read error: %s", list_name.c_str(),
-                     read_errno ? std::strerror(read_errno) : "unknown error");
-    if (!finish_out()) return kExitError;
+    return true;
+}
 
-    if (bad_format)
-        warning("%s: %lu line%s improperly formatted", list_name.c_str(), bad_format,
-                bad_format == 1 ? " is" : "s are");
-    if (unreadable)
-        warning("%lu listed file%s could not be read", unreadable, unreadable == 1 ? "" : "s");
-    if (mismatched)
-        warning("%lu computed checksum%s did NOT match", mismatched,
-                mismatched == 1 ? "" : "s");
-    if (ok + mismatched + unreadable == 0) {
-        error("%s: no properly formatted checksum lines found", list_name.c_str());
-        return kExitFailed;
+}  // namespace
+
+int run_check(const Summer &s, const SumOptions &o, const std::vector<std::string> &lists) {
+    bool failed = false, unreadable_list = false;
+    for (const std::string &list : lists) {
+        Counts n;
+        bool any_line = false;
+        if (!check_list(s, o, list, n, any_line)) {
+            unreadable_list = true;
+            continue;
+        }
+        const std::string list_name = list == "-" ? "standard input" : list;
+        if (!o.status) {
+            if (n.bad_format)
+                warning("%s: %lu line%s improperly formatted", list_name.c_str(), n.bad_format,
+                        n.bad_format == 1 ? " is" : "s are");
+            if (n.unreadable)
+                warning("%lu listed file%s could not be read", n.unreadable,
+                        n.unreadable == 1 ? "" : "s");
+            if (n.mismatched)
+                warning("%lu computed checksum%s did NOT match", n.mismatched,
+                        n.mismatched == 1 ? "" : "s");
+        }
+        if (!any_line) {
+            error("%s: no properly formatted checksum lines found", list_name.c_str());
+            failed = true;
+        } else if (o.ignore_missing && n.ok + n.mismatched + n.unreadable == 0) {
+            error("%s: no file was verified", list_name.c_str());
+            failed = true;
+        }
+        if (n.mismatched || n.unreadable || (o.strict && n.bad_format)) failed = true;
     }
-    (void)lines;
-    return (bad_format || unreadable || mismatched) ? kExitFailed : kExitOk;
+    if (!finish_out() || unreadable_list) return kExitError;
+    return failed ? kExitFailed : kExitOk;
 }
 
 }  // namespace cli

@@ -67,6 +67,7 @@ bool parse_hex_arg(const char *option, const std::string &text, size_t nbytes,
 struct OptionDef {
     const char *name;   // "--key"
     bool takes_value;
+    const char *alias = nullptr;  // a short form ("-c"), reported under name
 };
 
 struct Args {
@@ -119,6 +120,8 @@ class Progress {
 public:
     Progress(const std::string &name, int64_t total);
     ~Progress();
+    // Whether an input of TOTAL bytes would show a line here (on a terminal).
+    static bool wanted(int64_t total);
     void advance(size_t n);
     void done();
 
@@ -169,19 +172,54 @@ bool hash_input(Input &in, const SboxInfo &sbox, uint8_t out[32]);
 // The same over n bytes in memory.
 bool hash_bytes(const SboxInfo &sbox, const uint8_t *data, size_t n, uint8_t out[32]);
 
+// The library's MAC of a named file (Tavel_G28147_1989_mac_file_const), with
+// the progress line on a terminal where the platform lets the program watch
+// the library read (Linux). Returns the library's status.
+int mac_file_with_progress(const std::string &name, uint8_t mac[8]);
+
 // ---- checksum lists ("HEX  NAME" lines) -----------------------------------
-// Formats one line; names with a backslash or a line break are escaped and the
-// line starts with a backslash, as the coreutils checksum tools do.
-std::string format_sum_line(const std::string &hex, const std::string &name);
-// Parses one line (without its line break) into hex digits and name.
-bool parse_sum_line(const std::string &line, size_t hex_digits, std::string &hex,
-                    std::string &name);
-// Runs a --check: reads LIST, calls compute(name, hex_out) for each line,
-// prints "NAME: OK" / "NAME: FAILED" / "NAME: FAILED open or read".
-// compute returns 0 (computed), or non-zero when the file could not be read.
-int run_check(const std::string &list, size_t hex_digits,
-              int (*compute)(const std::string &name, std::string &hex, void *user),
-              void *user);
+// The conventions of the coreutils checksum tools (sha256sum), shared by
+// hash and mac-file.
+struct SumOptions {
+    bool tag = false;       // --tag: BSD lines "TAG (NAME) = HEX"
+    bool zero = false;      // -z: lines end in NUL, names unescaped
+    bool quiet = false;     // --quiet: no "OK" lines
+    bool status = false;    // --status: no output at all, the exit status only
+    bool strict = false;    // --strict: improperly formatted lines fail the check
+    bool ignore_missing = false;  // --ignore-missing: missing files are skipped
+    bool one_space = false;  // "HEX NAME", as gostsum writes (hash --reverse)
+};
+
+// The options above, as each checksum command takes them.
+extern const OptionDef kSumOptions[7];
+// Reads them from ARGS; prints the error and returns false on a bad combination.
+bool sum_options(const Args &args, bool check, SumOptions &o);
+
+// What a checksum command computes. compute returns 0 and the hex, or
+// non-zero after printing why NAME could not be read. accept_tag sees the
+// BSD tag of every list line ("" for the other forms) before it is checked.
+struct Summer {
+    size_t hex_digits;
+    const char *tag;  // written by --tag
+    int (*compute)(const std::string &name, std::string &hex, void *user);
+    bool (*accept_tag)(const std::string &tag, void *user);
+    void *user;
+};
+
+// One output line: "HEX  NAME", or with o.tag "TAG (NAME) = HEX". Names with
+// a backslash or a line break are escaped and the line starts with a
+// backslash, except with o.zero, where the line ends in NUL instead.
+std::string format_sum_line(const Summer &s, const SumOptions &o, const std::string &hex,
+                            const std::string &name);
+// Parses one list line (without its line end): "HEX  NAME", "HEX *NAME",
+// "HEX NAME" (one space, as gostsum writes) or "TAG (NAME) = HEX".
+bool parse_sum_line(const std::string &line, size_t hex_digits, std::string &tag,
+                    std::string &hex, std::string &name);
+// Prints the line of every name; unreadable files are reported, the rest go on.
+int print_sums(const Summer &s, const SumOptions &o, const std::vector<std::string> &names);
+// The --check of every list ("-" is standard input): "NAME: OK", "NAME: FAILED",
+// "NAME: FAILED open or read"; a summary of the failures on stderr.
+int run_check(const Summer &s, const SumOptions &o, const std::vector<std::string> &lists);
 
 // ---- commands -------------------------------------------------------------
 struct Command {

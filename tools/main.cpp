@@ -130,36 +130,59 @@ const Command kCommands[] = {
      "  --force             replace an existing OUT\n",
      cmd_decrypt},
     {"mac-file", "MAC of files under the library's built-in key",
-     "Usage: tavel mac-file FILE...\n"
-     "       tavel mac-file --check LIST\n"
+     "Usage: tavel mac-file [--tag] [-z] FILE...\n"
+     "       tavel mac-file --check [--quiet|--status] [--strict] [--ignore-missing]\n"
+     "                      [LIST...]\n"
      "\n"
      "Prints one line \"MAC  NAME\" per file: its MAC under the key and initial\n"
-     "value built into the library (Tavel_G28147_1989_mac_file_const). With\n"
-     "--check, reads such lines from LIST (\"-\" for standard input) and prints\n"
-     "\"NAME: OK\" or \"NAME: FAILED\" for each; the exit status is 1 if any failed.\n"
+     "value built into the library (Tavel_G28147_1989_mac_file_const), 16 hex\n"
+     "digits. Progress is shown on a terminal for files over 64 MiB.\n"
      "\n"
-     "Options:\n"
-     "  --check LIST   verify the MACs listed in LIST\n",
+     "Checksum options (as sha256sum has them):\n"
+     "  -c, --check       read LISTs of such lines (\"-\" or none: standard input) and\n"
+     "                    check them: \"NAME: OK\", \"NAME: FAILED\"; exit status 1 if any\n"
+     "                    failed. GNU lines (two spaces or \" *\"), single-space lines\n"
+     "                    and BSD lines are all read\n"
+     "      --tag         write BSD lines \"GOST28147-MAC (NAME) = HEX\"\n"
+     "  -z, --zero        end each output line with NUL, with names unescaped\n"
+     "      --quiet       with --check: no OK lines\n"
+     "      --status      with --check: no output, the exit status only\n"
+     "      --strict      with --check: improperly formatted lines fail the check\n"
+     "      --ignore-missing  with --check: skip files that do not exist\n",
      cmd_mac_file},
     {"hash", "GOST R 34.11-94 hash of files",
-     "Usage: tavel hash [--sbox NAME] [FILE...]\n"
-     "       tavel hash [--sbox NAME] --check LIST\n"
+     "Usage: tavel hash [--sbox NAME] [--tag | --reverse] [-z] [FILE...]\n"
+     "       tavel hash [--sbox NAME] [--reverse] --check [--quiet|--status] [--strict]\n"
+     "                  [--ignore-missing] [LIST...]\n"
      "\n"
      "Prints one line \"HASH  NAME\" per file (standard input when no FILE is given\n"
      "or FILE is \"-\"): 64 hex digits, the 32 bytes in the order the library's\n"
-     "final writes them, the order that openssl dgst and rhash print. With --check,\n"
-     "reads such lines from LIST (\"-\" for standard input) and prints \"NAME: OK\"\n"
-     "or \"NAME: FAILED\" for each; the exit status is 1 if any failed.\n"
+     "final writes them, the order that openssl dgst and rhash print.\n"
      "\n"
      "Options:\n"
-     "  --sbox NAME    substitution box by name or OID: test (the test parameters,\n"
-     "                 default) or cryptopro (1.2.643.2.2.30.1, what 'openssl dgst\n"
-     "                 -md_gost94' and 'rhash --gost94-cryptopro' use)\n"
-     "  --check LIST   verify the hashes listed in LIST\n",
+     "  --sbox NAME       substitution box by name or OID: test (the test parameters,\n"
+     "                    default) or cryptopro (1.2.643.2.2.30.1, what 'openssl dgst\n"
+     "                    -md_gost94' and 'rhash --gost94-cryptopro' use)\n"
+     "  --reverse         the bytes in the reverse order, in lines \"HASH NAME\" with\n"
+     "                    one space: what gostsum prints and reads\n"
+     "\n"
+     "Checksum options (as sha256sum has them):\n"
+     "  -c, --check       read LISTs of such lines (\"-\" or none: standard input) and\n"
+     "                    check them: \"NAME: OK\", \"NAME: FAILED\"; exit status 1 if any\n"
+     "                    failed. GNU lines (two spaces or \" *\"), single-space lines\n"
+     "                    and BSD lines are all read\n"
+     "      --tag         write BSD lines \"GOST94 (NAME) = HEX\" (GOST94-CRYPTOPRO\n"
+     "                    for cryptopro), as rhash --bsd does\n"
+     "  -z, --zero        end each output line with NUL, with names unescaped\n"
+     "      --quiet       with --check: no OK lines\n"
+     "      --status      with --check: no output, the exit status only\n"
+     "      --strict      with --check: improperly formatted lines fail the check\n"
+     "      --ignore-missing  with --check: skip files that do not exist\n",
      cmd_hash},
     {"keygen", "generate a signature key pair",
      "Usage: tavel keygen --alg gost94-512|gost94-1024|gost2001 [--curve NAME]\n"
      "                    --out KEYFILE [--force] [--show-secret]\n"
+     "                    [--encrypt [--pass-file FILE]]\n"
      "\n"
      "Generates a secret and public key and writes both to KEYFILE (permissions\n"
      "0600 on POSIX systems); prints the public key to standard output. gost2001\n"
@@ -173,7 +196,12 @@ const Command kCommands[] = {
      "                  cryptopro-xcha, cryptopro-xchb, tc26-256-a, test\n"
      "  --out KEYFILE   the key file to create; an existing file is not replaced\n"
      "  --force         replace an existing KEYFILE\n"
-     "  --show-secret   also print the secret key to standard output\n",
+     "  --show-secret   also print the secret key to standard output\n"
+     "  --encrypt       gost2001: protect the key with a passphrase (PKCS#8 PBES2:\n"
+     "                  PBKDF2-HMAC-SHA256 and GOST 28147-89, as 'openssl pkcs8\n"
+     "                  -topk8 -v2 gost89 -v2prf hmacWithSHA256' writes), asked for\n"
+     "                  twice on the terminal\n"
+     "  --pass-file FILE  with --encrypt: the passphrase is the first line of FILE\n",
      cmd_keygen},
     {"pubkey", "print the public key of a key file",
      "Usage: tavel pubkey [--hex] [--out PUBFILE [--force]] [--show-secret] KEYFILE\n"
@@ -185,7 +213,9 @@ const Command kCommands[] = {
      "  --hex           print only the public key as hex (gost2001: x || y, big-endian)\n"
      "  --out PUBFILE   write the public key file to PUBFILE instead of printing it\n"
      "  --force         replace an existing PUBFILE\n"
-     "  --show-secret   also print the secret key\n",
+     "  --show-secret   also print the secret key\n"
+     "  --pass-file FILE  the passphrase of an encrypted key file: the first line of\n"
+     "                  FILE (without it, it is asked for on the terminal)\n",
      cmd_pubkey},
     {"sign", "sign data with a secret key",
      "Usage: tavel sign --key KEYFILE [--out SIGFILE [--force]] [FILE]\n"
@@ -200,7 +230,9 @@ const Command kCommands[] = {
      "Options:\n"
      "  --key KEYFILE   the key file (made by keygen or by OpenSSL)\n"
      "  --out SIGFILE   write the 64 signature bytes to SIGFILE (\"-\": standard output)\n"
-     "  --force         replace an existing SIGFILE\n",
+     "  --force         replace an existing SIGFILE\n"
+     "  --pass-file FILE  the passphrase of an encrypted key file: the first line of\n"
+     "                  FILE (without it, it is asked for on the terminal)\n",
      cmd_sign},
     {"verify", "verify a signature with a public key",
      "Usage: tavel verify --pub PUBFILE --sig SIGFILE|HEX [FILE]\n"
@@ -211,7 +243,9 @@ const Command kCommands[] = {
      "\n"
      "Options:\n"
      "  --pub PUBFILE   a public key file (or a key file; only its public key is used)\n"
-     "  --sig SIG       the signature: 128 hex digits, or a file of its 64 bytes\n",
+     "  --sig SIG       the signature: 128 hex digits, or a file of its 64 bytes\n"
+     "  --pass-file FILE  the passphrase of an encrypted key file: the first line of\n"
+     "                  FILE (without it, it is asked for on the terminal)\n",
      cmd_verify},
     {"dh", "agree a shared value with a peer's public key",
      "Usage: tavel dh --key KEYFILE --peer PUBFILE|HEX [--ukm HEX]\n"
@@ -226,7 +260,9 @@ const Command kCommands[] = {
      "  --key KEYFILE   the key file\n"
      "  --peer PUB      the peer's public key file, or its hex as 'tavel pubkey --hex'\n"
      "                  prints it\n"
-     "  --ukm HEX       gost2001: the 64-bit user keying material, 16 hex digits\n",
+     "  --ukm HEX       gost2001: the 64-bit user keying material, 16 hex digits\n"
+     "  --pass-file FILE  the passphrase of an encrypted key file: the first line of\n"
+     "                  FILE (without it, it is asked for on the terminal)\n",
      cmd_dh},
     {"selftest", "run the library's known-answer self tests",
      "Usage: tavel selftest\n"

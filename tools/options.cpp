@@ -54,7 +54,8 @@ bool parse_args(int argc, char **argv, int first, const OptionDef *defs, size_t 
         }
         const OptionDef *def = nullptr;
         for (size_t k = 0; k < ndefs; ++k)
-            if (name == defs[k].name) def = &defs[k];
+            if (name == defs[k].name || (defs[k].alias && name == defs[k].alias)) def = &defs[k];
+        if (def) name = def->name;
         if (!def) {
             error("unknown option '%s' (see 'tavel %s --help')", name.c_str(), argv[0]);
             return false;

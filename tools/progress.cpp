@@ -30,6 +30,10 @@ Progress::Progress(const std::string &name, int64_t total)
 
 Progress::~Progress() { done(); }
 
+bool Progress::wanted(int64_t total) {
+    return total > static_cast<int64_t>(kProgressThreshold) && stderr_is_terminal();
+}
+
 void Progress::advance(size_t n) {
     seen_ += n;
     if (!tty_ || seen_ < next_) return;

@@ -5,7 +5,7 @@
 OpenSSL with its GOST engine (openssl dgst, genpkey, pkey, pkeyutl), rhash,
 gostsum and libgcrypt (its GOST 28147-89 cipher, through ctypes).
 
-Usage: peers.py TAVEL GROUP   (GROUP: hash, sbox, keys, pkcs8, crypt, sign, vko)
+Usage: peers.py TAVEL GROUP   (GROUP: hash, lists, sbox, keys, pkcs8, crypt, sign, vko)
 The engine is loaded through an OpenSSL configuration file written here, so
 that nothing depends on the system-wide configuration."""
 import ctypes
@@ -89,6 +89,32 @@ class Hash(unittest.TestCase):
             self.assertEqual(ours, run(["rhash", "--gost94", f]).stdout.decode().split()[0])
             gs = run(["gostsum", "-t", f]).stdout.decode().split()[0]
             self.assertEqual(bytes.fromhex(ours)[::-1].hex(), gs)
+
+
+class Lists(unittest.TestCase):
+    """Checksum lists written by one tool and checked by the other."""
+
+    def test_lists_both_ways(self):
+        files = [write("l%d" % i, m) for i, m in enumerate(messages()[:4])]
+        for sbox, rhash_opt, gostsum_opt in (("test", "--gost94", ["-t"]),
+                                             ("cryptopro", "--gost94-cryptopro", [])):
+            with self.subTest(sbox=sbox):
+                # BSD lines: tavel's checked by rhash, rhash's by tavel (the tag
+                # names the parameters).
+                ours = write("bsd.t", tavel("hash", "--tag", "--sbox", sbox, *files).stdout)
+                self.assertIn(b"Everything OK", run(["rhash", "-c", ours]).stdout)
+                theirs = write("bsd.r", run(["rhash", "--bsd", rhash_opt] + files).stdout)
+                self.assertEqual(tavel("hash", "-c", theirs).stdout.count(b": OK\n"), 4)
+                # gostsum's reversed bytes and single spaces, both ways.
+                ours = write("gs.t", tavel("hash", "--reverse", "--sbox", sbox, *files).stdout)
+                self.assertEqual(run(["gostsum"] + gostsum_opt + ["-c", ours]).returncode, 0)
+                theirs = write("gs.g", run(["gostsum"] + gostsum_opt + files).stdout)
+                r = tavel("hash", "--reverse", "--sbox", sbox, "-c", theirs)
+                self.assertEqual(r.stdout.count(b": OK\n"), 4)
+        # openssl dgst -r lines ("HEX *NAME").
+        theirs = write("ossl.l", b"".join(openssl("dgst", "-md_gost94", "-r", f) for f in files))
+        r = tavel("hash", "--sbox", "cryptopro", "--check", "--quiet", theirs)
+        self.assertEqual((r.returncode, r.stdout), (0, b""))
 
 
 def swap_words(b):
@@ -367,7 +393,7 @@ class Vko(unittest.TestCase):
                     self.assertEqual(back, want)
 
 
-GROUPS = {"hash": Hash, "sbox": Sbox, "keys": Keys, "pkcs8": Pkcs8, "crypt": Crypt,
+GROUPS = {"hash": Hash, "lists": Lists, "sbox": Sbox, "keys": Keys, "pkcs8": Pkcs8, "crypt": Crypt,
           "sign": Sign, "vko": Vko}
 
 if __name__ == "__main__":

@@ -491,6 +491,84 @@ TEST_F(Tool, HashCheck) {
     EXPECT_EQ(run({"hash", "--check", path("list3").string()}).status, 1);
 }
 
+TEST_F(Tool, ChecksumConventions) {
+    const std::string a = path("cv.a").string(), b = path("cv.b").string();
+    write_file(a, "alpha");
+    write_file(b, "beta");
+    const std::string sums = run({"hash", a, b}).out;
+    const std::string ha = sums.substr(0, 64), hb = sums.substr(sums.find('\n') + 1, 64);
+    // BSD lines, NUL-ended lines, and the gostsum form (bytes reversed, one space).
+    EXPECT_EQ(run({"hash", "--tag", a}).out, "GOST94 (" + a + ") = " + ha + "\n");
+    EXPECT_EQ(run({"hash", "--tag", "--sbox", "cryptopro", a}).out.rfind("GOST94-CRYPTOPRO (", 0),
+              0u);
+    EXPECT_EQ(run({"hash", "-z", a, b}).out,
+              ha + "  " + a + std::string(1, '\0') + hb + "  " + b + std::string(1, '\0'));
+    std::string reversed;
+    for (size_t i = 0; i < 64; i += 2) reversed = ha.substr(i, 2) + reversed;
+    EXPECT_EQ(run({"hash", "--reverse", a}).out, reversed + " " + a + "\n");
+    EXPECT_EQ(run({"mac-file", "--tag", a}).out.rfind("GOST28147-MAC (" + a + ") = ", 0), 0u);
+
+    // Every form of line is read; several lists are checked in turn.
+    write_file(path("cv.l1"), "GOST94 (" + a + ") = " + ha + "\n" + hb + " " + b + "\n");
+    write_file(path("cv.l2"), hb + " *" + b + "\n" + "a malformed line\n");
+    write_file(path("cv.l3"), reversed + " " + a + "\n");
+    const std::string l1 = path("cv.l1").string(), l2 = path("cv.l2").string();
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string out;
+        std::string err_mentions;
+    };
+    const std::string ok_a = a + ": OK\n", ok_b = b + ": OK\n";
+    const std::vector<Case> cases = {
+        {{"-c", l1, l2}, 0, ok_a + ok_b + ok_b, "1 line is improperly formatted"},
+        {{"--check", "--strict", l1, l2}, 1, ok_a + ok_b + ok_b, "improperly formatted"},
+        {{"-c", "--quiet", l1, l2}, 0, "", "improperly formatted"},
+        {{"-c", "--status", "--strict", l1, l2}, 1, "", ""},
+        {{"-c", "--status", l1}, 0, "", ""},
+        {{"-c", "-z", l1}, 0, a + ": OK" + std::string(1, '\0') + b + ": OK" + std::string(1, '\0'),
+         ""},
+        {{"-c", "--reverse", path("cv.l3").string()}, 0, ok_a, ""},
+        // A BSD tag that is not the --sbox given is an improperly formatted line.
+        {{"-c", "--sbox", "cryptopro", "--strict", l1}, 1, b + ": FAILED\n", "improperly"},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::string> args = {"hash"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = run(args);
+        std::string cmd;
+        for (const auto &x : args) cmd += x + " ";
+        EXPECT_EQ(r.status, c.status) << cmd << r.err;
+        EXPECT_EQ(r.out, c.out) << cmd;
+        if (c.err_mentions.empty()) {
+            EXPECT_EQ(r.err, "") << cmd;
+        } else {
+            EXPECT_NE(r.err.find(c.err_mentions), std::string::npos) << cmd << r.err;
+        }
+    }
+
+    // --ignore-missing: missing files are neither reported nor failed, but a
+    // list of nothing but missing files verifies nothing.
+    write_file(path("cv.m"), ha + "  " + path("cv.gone").string() + "\n" + ha + "  " + a + "\n");
+    Result r = run({"hash", "-c", "--ignore-missing", path("cv.m").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, ok_a);
+    r = run({"hash", "-c", path("cv.m").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("cv.gone: FAILED open or read"), std::string::npos);
+    write_file(path("cv.m"), ha + "  " + path("cv.gone").string() + "\n");
+    r = run({"hash", "-c", "--ignore-missing", path("cv.m").string()});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("no file was verified"), std::string::npos);
+
+    // The check-only options without --check, --tag with it, --tag with --reverse.
+    expect_error({"hash", "--quiet", a}, "", "only when verifying");
+    expect_error({"hash", "--ignore-missing", a}, "", "only when verifying");
+    expect_error({"hash", "-c", "--tag", l1}, "", "meaningless");
+    expect_error({"hash", "--tag", "--reverse", a});
+    expect_error({"mac-file", "--status", a}, "", "only when verifying");
+}
+
 // ---- keys, signatures, key agreement ---------------------------------------
 std::string field(const std::string &text, const std::string &name) {
     size_t p = text.find("\n" + name + ": ");
@@ -828,21 +906,26 @@ TEST_F(Tool, ProgressOnlyOnATerminalAndOnlyForLargeInputs) {
     EXPECT_EQ(quiet.status, 0);
     EXPECT_TRUE(quiet.err.empty());
 
+    // mac-file, whose file the library reads, as the commands that read their own.
+    for (const char *cmd : {"hash", "mac-file"})
     for (const char *name : {"big", "small"}) {
+        SCOPED_TRACE(cmd);
         int master = posix_openpt(O_RDWR | O_NOCTTY);
         ASSERT_GE(master, 0);
         ASSERT_EQ(grantpt(master), 0);
         ASSERT_EQ(unlockpt(master), 0);
         int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
         ASSERT_GE(slave, 0);
-        Result r = run({"hash", path(name).string()}, "", slave);
+        Result r = run({cmd, path(name).string()}, "", slave);
         close(slave);
         std::string tty;
         char buf[4096];
         for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) tty.append(buf, static_cast<size_t>(n));
         close(master);
         EXPECT_EQ(r.status, 0);
-        if (std::string(name) == "big") { EXPECT_EQ(r.out, quiet.out); }
+        if (std::string(name) == "big" && std::string(cmd) == "hash") {
+            EXPECT_EQ(r.out, quiet.out);
+        }
         bool shown = tty.find("MiB") != std::string::npos;
         EXPECT_EQ(shown, std::string(name) == "big") << tty;
     }
