@@ -100,7 +100,7 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
 
     // Whole blocks: from the vector kernels where there are any, else in
     // groups of interleaved lanes.
-    const bool vector = left / 8 >= kVectorFrom && have_vector_kernel();
+    const bool vector = left / 8 >= kWordsFrom && have_vector_kernel();
     const std::size_t whole = vector ? left / 8 : left / (8 * kStreamLanes) * kStreamLanes;
     if (whole > 0) {
         uint32_t last[2];

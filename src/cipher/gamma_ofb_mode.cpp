@@ -163,7 +163,7 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
 
     // Whole blocks: in kernel batches where there are vector kernels, else
     // in groups of interleaved lanes and one last batch.
-    const bool vector = left / 8 >= kVectorFrom && have_vector_kernel();
+    const bool vector = left / 8 >= kWordsFrom && have_vector_kernel();
     const std::size_t groups = vector ? 0 : left / (8 * kStreamLanes);
     if (groups > 0) {
         if (groups * kStreamLanes >= kRotatedTablesFrom) {

@@ -23,6 +23,7 @@
 #endif
 
 #include "sliced_kernel.hpp"
+#include "word_kernel.hpp"
 
 namespace tavel::cipher {
 namespace {
@@ -30,6 +31,7 @@ namespace {
 struct Ssse3 {
     using reg = __m128i;
     static constexpr std::size_t kGroup = 16;  // blocks per group of eight registers
+    static constexpr std::size_t kWords = 4;   // words per register
     static TAVEL_FORCE_INLINE reg table(const uint8_t t[16]) noexcept {
         return _mm_loadu_si128(reinterpret_cast<const __m128i *>(t));
     }
@@ -57,6 +59,19 @@ struct Ssse3 {
     static TAVEL_FORCE_INLINE reg or_(reg x, reg y) noexcept { return _mm_or_si128(x, y); }
     static TAVEL_FORCE_INLINE reg xor_(reg x, reg y) noexcept { return _mm_xor_si128(x, y); }
     static TAVEL_FORCE_INLINE reg shuffle(reg t, reg i) noexcept { return _mm_shuffle_epi8(t, i); }
+    static TAVEL_FORCE_INLINE reg set32(int v) noexcept { return _mm_set1_epi32(v); }
+    static TAVEL_FORCE_INLINE reg add32(reg x, reg y) noexcept { return _mm_add_epi32(x, y); }
+    template <int S>
+    static TAVEL_FORCE_INLINE reg sll32(reg x) noexcept { return _mm_slli_epi32(x, S); }
+    template <int S>
+    static TAVEL_FORCE_INLINE reg srl32(reg x) noexcept { return _mm_srli_epi32(x, S); }
+    // The even and the odd words of x and y (within each 128-bit lane).
+    static TAVEL_FORCE_INLINE reg evens(reg x, reg y) noexcept {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(x), _mm_castsi128_ps(y), _MM_SHUFFLE(2, 0, 2, 0)));
+    }
+    static TAVEL_FORCE_INLINE reg odds(reg x, reg y) noexcept {
+        return _mm_castps_si128(_mm_shuffle_ps(_mm_castsi128_ps(x), _mm_castsi128_ps(y), _MM_SHUFFLE(3, 1, 3, 1)));
+    }
     template <int S>
     static TAVEL_FORCE_INLINE reg srl16(reg x) noexcept { return _mm_srli_epi16(x, S); }
     template <int S>
@@ -77,6 +92,11 @@ constexpr std::size_t kInFlight = 1;
 void crypt_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
     crypt_sliced<Ssse3, kInFlight>(n, k, in, out, nblocks, decrypt);
+}
+
+void crypt_words_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                       uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
+    crypt_words<Ssse3>(n, k, in, out, nblocks, decrypt);
 }
 
 }  // namespace tavel::cipher

@@ -27,24 +27,42 @@ namespace {
 using Kernel = void (*)(const nibble_tables &, const uint32_t *, const uint32_t *, uint32_t *,
                         std::size_t, bool) noexcept;
 
-// Whole groups straight from the caller's arrays; a last part group of
-// kVectorFrom blocks or more through a local buffer, wiped after use.
-std::size_t run_kernel(Kernel kernel, std::size_t width, const uint32_t *T, const uint32_t k[8],
-                       const uint32_t *in, uint32_t *out, std::size_t nblocks,
-                       bool decrypt) noexcept {
+// The kernels of one instruction set: byte-sliced for long runs, word-parallel
+// for short ones and for what is left after the sliced groups.
+struct KernelSet {
+    Kernel sliced;
+    std::size_t sliced_width;
+    Kernel words;
+    std::size_t words_width;
+};
+
+// Whole sliced groups straight from the caller's arrays; a last part of
+// kVectorFrom blocks or more as one padded sliced group, a shorter one of
+// kWordsFrom blocks or more as padded word groups, both through a local
+// buffer, wiped after use.
+std::size_t run_kernels(const KernelSet &ks, const uint32_t *T, const uint32_t k[8],
+                        const uint32_t *in, uint32_t *out, std::size_t nblocks,
+                        bool decrypt) noexcept {
     nibble_tables n;
     make_nibble_tables(T, n);
-    const std::size_t whole = nblocks - nblocks % width;
-    if (whole > 0) kernel(n, k, in, out, whole, decrypt);
+    const std::size_t whole =
+        nblocks >= kVectorFrom ? nblocks - nblocks % ks.sliced_width : 0;
+    if (whole > 0) ks.sliced(n, k, in, out, whole, decrypt);
     const std::size_t rest = nblocks - whole;
-    if (rest < kVectorFrom) return whole;
+    if (rest < kWordsFrom) return whole;
+    const bool sliced = rest >= kVectorFrom;
+    const std::size_t padded =
+        sliced ? ks.sliced_width : (rest + ks.words_width - 1) / ks.words_width * ks.words_width;
     uint32_t buf[2 * kAvx2Width] = {};
     for (std::size_t i = 0; i < 2 * rest; ++i) buf[i] = in[2 * whole + i];
-    kernel(n, k, buf, buf, width, decrypt);
+    (sliced ? ks.sliced : ks.words)(n, k, buf, buf, padded, decrypt);
     for (std::size_t i = 0; i < 2 * rest; ++i) out[2 * whole + i] = buf[i];
     wipe(buf, sizeof buf);
     return nblocks;
 }
+
+constexpr KernelSet kAvx2 = {crypt_blocks_avx2, kAvx2Width, crypt_words_avx2, kAvx2Words};
+constexpr KernelSet kSsse3 = {crypt_blocks_ssse3, kSsse3Width, crypt_words_ssse3, kSsse3Words};
 
 }  // namespace
 #endif
@@ -57,16 +75,12 @@ bool have_vector_kernel() noexcept {
 #endif
 }
 
-// From kVectorFrom blocks on a vector kernel beats the interleaved table
-// lookups even when a part of its group is padding.
 std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
                                 uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
 #if defined(TAVEL_CIPHER_X86)
-    if (nblocks >= kVectorFrom) {
-        if (cpu::has(cpu::kAvx2))
-            return run_kernel(crypt_blocks_avx2, kAvx2Width, T, k, in, out, nblocks, decrypt);
-        if (cpu::has(cpu::kSsse3))
-            return run_kernel(crypt_blocks_ssse3, kSsse3Width, T, k, in, out, nblocks, decrypt);
+    if (nblocks >= kWordsFrom) {
+        if (cpu::has(cpu::kAvx2)) return run_kernels(kAvx2, T, k, in, out, nblocks, decrypt);
+        if (cpu::has(cpu::kSsse3)) return run_kernels(kSsse3, T, k, in, out, nblocks, decrypt);
     }
 #else
     (void)T, (void)k, (void)in, (void)out, (void)nblocks, (void)decrypt;

@@ -29,9 +29,11 @@ struct alignas(16) nibble_tables {
 };
 void make_nibble_tables(const uint32_t *T, nibble_tables &n) noexcept;
 
-// Runs (and last parts of runs) from this many blocks on go to a vector
-// kernel; shorter ones are faster on the interleaved table lookups.
+// Runs (and last parts of runs) from this many blocks on go to a byte-sliced
+// kernel, from kWordsFrom blocks on to a word-parallel one; shorter ones are
+// faster on the interleaved table lookups.
 constexpr std::size_t kVectorFrom = 12;
+constexpr std::size_t kWordsFrom = 8;
 // Blocks per batch of the modes that collect their kernel input in a buffer.
 constexpr std::size_t kBatchBlocks = 64;
 
@@ -39,9 +41,9 @@ constexpr std::size_t kBatchBlocks = 64;
 bool have_vector_kernel() noexcept;
 
 // Encrypts or decrypts nblocks blocks of two host words with the widest
-// vector kernel the processor has; returns the number of blocks done (0 when
+// vector kernels the processor has; returns the number of blocks done (0 when
 // there is no kernel or the run is too short to gain from one: the caller
-// does the rest, fewer than kVectorFrom blocks). in and out may be the same array.
+// does the rest, fewer than kWordsFrom blocks). in and out may be the same array.
 std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
                                 uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 
@@ -53,6 +55,16 @@ void crypt_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 void crypt_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                         uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+// The word-parallel kernels (word_kernel.hpp): nblocks a multiple of the
+// words per register, 8 on AVX2 and 4 on SSSE3.
+constexpr std::size_t kAvx2Words = 8;
+constexpr std::size_t kSsse3Words = 4;
+void crypt_words_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                      uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+void crypt_words_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                       uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+// expand_sbox on SSE2 (sbox_sse2.cpp).
+void expand_sbox_sse2(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept;
 #endif
 
 }  // namespace tavel::cipher

@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+
+#include "../frame/cpu.hpp"
+#include "kernels.hpp"
+
 namespace tavel::cipher {
 namespace {
 
@@ -55,6 +59,12 @@ void expand_sbox(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept {
     // row. A run that already holds its values is not stored again, so
     // re-expanding a record that other threads are reading never changes
     // what they see.
+#if defined(TAVEL_CIPHER_X86)
+    if (cpu::has(cpu::kSse2)) {
+        expand_sbox_sse2(rows, lookup);
+        return;
+    }
+#endif
     for (int t = 0; t < 4; ++t) {
         const uint8_t *even = rows[2 * t];
         const uint8_t *odd = rows[2 * t + 1];

@@ -59,7 +59,7 @@ TEST(Kernels, EveryFormEqualsThePortableLanes) {
     }
 }
 
-// The vector kernels take every run from four blocks on; each lane of a
+// The vector kernels take every run from eight blocks on; each lane of a
 // register must see its own block and no other (a single changed block
 // changes only its own output).
 TEST(Kernels, LanesAreIndependent) {

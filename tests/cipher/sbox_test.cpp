@@ -6,6 +6,7 @@
 
 #include "cipher/core.hpp"
 #include "cipher/sbox.hpp"
+#include "kernel_forms.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"
 
@@ -61,6 +62,32 @@ TEST(Sbox, FailedInitHasStillExpandedTheRecord) {
     const uint8_t key[32] = {};
     EXPECT_EQ(Tavel_G28147_1989_block_init(nullptr, &s, &rng, key), TAVEL_NULL_ARG);
     EXPECT_EQ(std::memcmp(s.lookup, default_sbox.lookup, sizeof s.lookup), 0);
+}
+
+// Every form of the expansion on rows of arbitrary bytes, against the
+// definition entry by entry; a record already holding other tables is
+// rewritten in full, and one holding these tables is left as it is.
+TEST(Sbox, EveryFormExpandsArbitraryRows) {
+    uint32_t x = 0x2545F491u;
+    for (const auto &form : tavel::test::kernel_forms()) {
+        SCOPED_TRACE(form.name);
+        tavel::test::ForcedForm forced(form);
+        for (int round = 0; round < 8; ++round) {
+            G28147_1989_sbox s;
+            for (auto &row : s.rows)
+                for (auto &v : row) v = static_cast<uint8_t>((x = x * 1664525u + 1013904223u) >> 24);
+            for (auto &t : s.lookup)
+                for (auto &v : t) v = (x = x * 1664525u + 1013904223u);
+            if (round == 0) std::memset(s.lookup, 0, sizeof s.lookup);
+            tavel::cipher::expand_sbox(s.rows, s.lookup);
+            for (int t = 0; t < 4; ++t)
+                for (int a = 0; a < 256; ++a) {
+                    const uint32_t b = ((static_cast<uint32_t>(s.rows[2 * t][a >> 4]) << 4) ^
+                                        s.rows[2 * t + 1][a & 15]) & 0xffu;
+                    ASSERT_EQ(s.lookup[t][a], b << (24 - 8 * t)) << t << " " << a;
+                }
+        }
+    }
 }
 
 }  // namespace
