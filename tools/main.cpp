@@ -28,7 +28,7 @@ const char kMainFooter[] =
     "\n"
     "Keys, initial values and signatures are hexadecimal strings (upper or lower\n"
     "case). Data goes from standard input to standard output unless a FILE is named.\n"
-    "Exit status: 0 success, 1 a check failed (verify, --check, selftest),\n"
+    "Exit status: 0 success, 1 a check failed (verify, decrypt, --check, selftest),\n"
     "2 an error (usage, bad input, unreadable file, library error).\n";
 
 const Command kCommands[] = {
