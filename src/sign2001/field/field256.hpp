@@ -25,6 +25,7 @@
 
 #include "../../bignum/bignum.hpp"
 #include "../../frame/cpu.hpp"
+#include "mont_i386.hpp"
 
 #if (defined(__SIZEOF_INT128__) && defined(__x86_64__)) || \
     (defined(__i386__) && (defined(__GNUC__) || defined(__clang__)))
@@ -830,6 +831,14 @@ inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
         plain_mul(r, a, b);
         return;
     }
+#if defined(TAVEL_FE_I386_MONT)
+    if constexpr (!M::kSpecial) {
+        limb t[kLimbs + 1];
+        detail::i386_mont_mul(t, a.v, b.v, m.pl, m.mi);
+        reduce_once(m, r, t, t[kLimbs]);
+        return;
+    }
+#endif
     limb t[kLimbs + 2] = {};
     const limb mi = m.minv();
     for (int i = 0; i < kLimbs; ++i) {
@@ -866,6 +875,12 @@ inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
         plain_sqr(r, a);
         return;
     }
+#if defined(TAVEL_FE_I386_MONT)
+    if constexpr (!M::kSpecial) {  // the product routine beats the square in C
+        fe_mul(m, r, a, a);
+        return;
+    }
+#endif
     constexpr int n = kLimbs;
     limb t[2 * n + 1] = {};
     for (int i = 0; i < n; ++i) {
