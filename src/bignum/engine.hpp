@@ -16,6 +16,7 @@
 #include <type_traits>
 
 #include "bignum.hpp"
+#include "../frame/cpu.hpp"
 
 #if (defined(__x86_64__) || defined(_M_X64)) && defined(__SIZEOF_INT128__)
 #define TAVEL_BN_LIMB64 1
@@ -24,6 +25,10 @@
 #endif
 #elif defined(__SIZEOF_INT128__) && (UINTPTR_MAX > 0xffffffffu)
 #define TAVEL_BN_LIMB64 1
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAVEL_BN_SELECT_AVX2 1
 #endif
 
 namespace tavel::bignum::eng {
@@ -81,6 +86,10 @@ inline void sqr_finish(W *t, const W *a, int L) noexcept;
 inline void final_sub(W *r, const W *x, W hi, const W *m, int L) noexcept;
 
 struct PlainKernel {
+    // Whether the kernel has register forms of the cross products of a
+    // square (sqr_cross) and of the reduction (redc_whole) for L limbs.
+    template <int L>
+    static constexpr bool kWhole = false;
     // Montgomery reduction rows over t (2L limbs); returns the carry above
     // t[2L-1].
     template <int L>
@@ -164,10 +173,22 @@ inline void sqr_finish(W *t, const W *a, int L) noexcept {
     }
 }
 
+#if TAVEL_BN_SELECT_AVX2
+// The lookup below in 32-byte vectors (select_avx2.cpp), entries of that
+// many vectors; for processors with AVX2 (frame/cpu.hpp).
+void select_avx2(W *__restrict r, const W *__restrict tab, int count, unsigned idx,
+                 int vectors) noexcept;
+#endif
+
 // Constant-time table lookup: r = tab[idx * L .. idx * L + L - 1], every
 // entry read and combined under a mask.
 template <int L>
 inline void select_fixed(W *__restrict r, const W *__restrict tab, int count, unsigned idx) noexcept {
+#if TAVEL_BN_SELECT_AVX2
+    if constexpr (L * sizeof(W) % 32 == 0) {
+        if (cpu::has(cpu::kAvx2)) return select_avx2(r, tab, count, idx, static_cast<int>(L * sizeof(W) / 32));
+    }
+#endif
     W acc[L] = {};
     for (int k = 0; k < count; ++k) {
         const W mask = W{0} - static_cast<W>((static_cast<unsigned>(k) ^ idx) == 0);
@@ -211,6 +232,11 @@ struct Fixed {
     }
 
     static void sqr_full(W *t, const W *a) noexcept {
+        if constexpr (K::template kWhole<L>) {
+            K::template sqr_cross<L>(t, a);
+            K::template sqr_finish<L>(t, a);
+            return;
+        }
         t[0] = 0;
         t[2 * L - 1] = 0;
         t[L] = K::template row_mul<L - 1>(t + 1, a + 1, a[0]);
@@ -220,6 +246,10 @@ struct Fixed {
 
     // r = t * R_L^-1 mod m for t < m * R_L; t (2L limbs) is destroyed.
     static void redc(W *r, W *t, const W *m, W mp) noexcept {
+        if constexpr (K::template kWhole<L>) {
+            K::template redc_whole<L>(r, t, m, mp);
+            return;
+        }
         const W carry = K::template redc_rows<L>(t, m, mp);
         K::template final_sub<L>(r, t + L, carry, m);
     }

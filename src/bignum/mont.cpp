@@ -108,6 +108,16 @@ int sig_iface(const uint32_t *x, int n) noexcept {
 
 // r = 2^(32*k) mod m, little-endian; m (little-endian, n words) not zero.
 void pow2_mod(uint32_t *r, int k, const uint32_t *mle, int n) noexcept {
+    if (k == sig_words(mle, n) && (mle[k - 1] >> 31) != 0) {
+        // m of k words with its top bit set: 2^(32k) - m is below m.
+        uint64_t br = 0;
+        for (int i = 0; i < n; ++i) {
+            const uint64_t t = 0 - static_cast<uint64_t>(i < k ? mle[i] : 0u) - br;
+            r[i] = i < k ? static_cast<uint32_t>(t) : 0u;
+            br = t >> 63;
+        }
+        return;
+    }
     uint32_t x[kDivMax] = {};
     x[k] = 1;
     mod_le(x, k + 1, mle, n, r);

@@ -332,9 +332,13 @@ TEST(BignumMont, MaskedEqualsPlain) {
 void check_random_sizes() {
     for (size_t n : {1, 2, 3, 5, 8, 9, 16, 32, 64}) {
         const int ni = static_cast<int>(n);
-        for (size_t zeros : {size_t{0}, size_t{1}, n / 2, n - 1}) {
-            if (zeros >= n) continue;
-            const Words m = random_modulus(n, zeros), M = modulus(m);
+        // zeros = n: no leading zeros, every word but the last all ones (m
+        // just below R: the largest carries).
+        for (size_t zeros : {size_t{0}, size_t{1}, n / 2, n - 1, n}) {
+            if (zeros > n || (zeros == n - 1 && n == 1)) continue;
+            Words m = random_modulus(n, zeros == n ? 0 : zeros);
+            if (zeros == n) std::fill(m.begin(), m.end() - 1, 0xffffffffu);
+            const Words M = modulus(m);
             const Le mle = le_of(m);
             for (int trial = 0; trial < 3; ++trial) {
                 const Words a = trial == 2 ? random_words(n) : below(m);
