@@ -18,7 +18,7 @@ template <const KeyOrder &Order, std::size_t Count>
 TAVEL_FORCE_INLINE void block_rounds(const uint32_t *T, const uint32_t k[8], uint32_t &a,
                                      uint32_t &b) noexcept {
     const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
-    const uint32_t kw[8] = {k[0], k[1], k[2], k[3], k[4], k[5], k[6], k[7]};
+    const uint32_t *kp = k;  // see key_word
     auto round = [&](uint32_t &dst, uint32_t src, uint32_t key) TAVEL_LAMBDA_INLINE {
         const uint32_t x = src + key;
         uint32_t t = (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]) ^ L[0][x >> 24];
@@ -31,9 +31,9 @@ TAVEL_FORCE_INLINE void block_rounds(const uint32_t *T, const uint32_t k[8], uin
     run_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
         using R = decltype(r);
         if constexpr (R::into_b)
-            round(b, a, kw[R::key]);
+            round(b, a, key_word(kp, R::key));
         else
-            round(a, b, kw[R::key]);
+            round(a, b, key_word(kp, R::key));
     });
 }
 
@@ -119,24 +119,31 @@ void crypt_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in, 
 
 // The vector kernels take whole batches of their width; the rest goes to
 // the portable lanes.
+// Out of line, so that the callers can wipe the stack its kernels used.
 template <bool Decrypt>
-void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
+__attribute__((noinline)) void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                   std::size_t nblocks) noexcept {
     const std::size_t done = crypt_blocks_vector(T, k, in, out, nblocks, Decrypt);
     if (done < nblocks)
         crypt_portable<Decrypt>(T, k, in + 2 * done, out + 2 * done, nblocks - done);
 }
 
+// More than the kernels' frames take below crypt_blocks (the lanes and
+// the vector kernels spill what does not fit their registers).
+constexpr std::size_t kKernelStack = 2048;
+
 }  // namespace
 
 void encrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                     std::size_t nblocks) noexcept {
     crypt_blocks<false>(T, k, in, out, nblocks);
+    wipe_stack<kKernelStack>();
 }
 
 void decrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                     std::size_t nblocks) noexcept {
     crypt_blocks<true>(T, k, in, out, nblocks);
+    wipe_stack<kKernelStack>();
 }
 
 void encrypt_blocks_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in,

@@ -34,6 +34,17 @@ struct TableRound {
     TAVEL_FORCE_INLINE uint32_t operator()(uint32_t x) const noexcept { return round_f(T, x); }
 };
 
+// Key word i, read from k when a round needs it. The pointer is made opaque
+// each time, so the compiler cannot load the eight words up front and spill
+// some into the frame, where they would outlive the call (callers wipe their
+// key buffers, not the kernels' frames). The loads hit L1.
+TAVEL_FORCE_INLINE uint32_t key_word(const uint32_t *&k, std::size_t i) noexcept {
+#if defined(__GNUC__) || defined(__clang__)
+    __asm__("" : "+r"(k));
+#endif
+    return k[i];
+}
+
 // Forms the plain key K_i = masked_i + mask_i in k.
 inline void unmask_key(const masked_key *mk, uint32_t k[8]) noexcept {
     for (int i = 0; i < 8; ++i) k[i] = mk->masked[i] + mk->mask[i];
@@ -53,15 +64,16 @@ inline void unmask_key(const masked_key *mk, uint32_t k[8]) noexcept {
 template <const KeyOrder &Order, std::size_t Count, std::size_t N, class F>
 TAVEL_FORCE_INLINE void lanes_rounds(const F &f, const uint32_t k[8], uint32_t a[N],
                                      uint32_t b[N]) noexcept {
+    const uint32_t *kp = k;  // see key_word
     loop_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
         using R = decltype(r);
         for (std::size_t j = 0; j < N; ++j) {
             if constexpr (R::into_b) {
-                uint32_t y = f(a[j] + k[R::key]);
+                uint32_t y = f(a[j] + key_word(kp, R::key));
                 TAVEL_IN_GPR(y);
                 b[j] ^= y;
             } else {
-                uint32_t y = f(b[j] + k[R::key]);
+                uint32_t y = f(b[j] + key_word(kp, R::key));
                 TAVEL_IN_GPR(y);
                 a[j] ^= y;
             }

@@ -111,6 +111,28 @@ private:
     std::tuple<T &...> objs_;
 };
 
+// Overwrites the Depth bytes of stack below the caller's frame: the dead
+// frames of the calls the caller made just before, with whatever registers
+// they spilled there (a kernel's words, which no wipe of a named buffer
+// reaches). The callee must not have been inlined into the caller.
+template <std::size_t Depth>
+__attribute__((noinline)) void wipe_stack() noexcept {
+    unsigned char area[Depth];
+    wipe(area, sizeof area);
+}
+
+// The OR of the n words, formed without a branch or an index on them.
+inline uint32_t or_words(const uint32_t *x, std::size_t n) noexcept {
+    uint32_t acc = 0;
+    for (std::size_t i = 0; i < n; ++i) acc |= x[i];
+    return acc;
+}
+// status when acc is 0, else 0. The one place a bit of secret-derived data
+// decides a branch: a degenerate secret or result (zero, one, the point at
+// infinity) is refused, and that refusal is the call's public status. The
+// returned value is a constant of the path taken, so nothing secret flows on.
+int status_if_zero(uint32_t acc, int status) noexcept;  // outcome.cpp
+
 // Fills buf with bytes from the operating system's random source; false on failure.
 bool os_random(void *buf, std::size_t n) noexcept;
 

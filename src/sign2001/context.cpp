@@ -162,8 +162,11 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_2001_gen_secret_key(LR34_10_2001_ctx *ctx
     if (ctx == nullptr) return TAVEL_NULL_ARG;
     if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
     if ((ctx->flags & (kSecret | kPublic)) != 0) return TAVEL_KEY_PRESENT;
-    random::gen_secret_key(ctx->rng, ctx->secret_key.masked, 1);
-    bswap_words(ctx->secret_key.masked, kWords);
+    // A multiple of q would give the point at infinity: drawn again.
+    do {
+        random::gen_secret_key(ctx->rng, ctx->secret_key.masked, 1);
+        bswap_words(ctx->secret_key.masked, kWords);
+    } while (refuse_zero_mod_q(ctx, ctx->secret_key.masked) != 0);
     cipher::masked_key_mask(ctx->rng, &ctx->secret_key);
     ctx->flags |= kSecret;
     return TAVEL_OK;
@@ -175,9 +178,19 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_2001_gen_public_key(LR34_10_2001_ctx *ctx
     if ((ctx->flags & kPublic) != 0) return TAVEL_KEY_PRESENT;
     if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
     masked_key &sk = ctx->secret_key;
+    // A secret that is 0 modulo q, or a result at infinity, would publish the
+    // point at infinity: refused, nothing written.
+    uint32_t d[kWords];
+    for (int i = 0; i < kWords; ++i) d[i] = sk.masked[i] + sk.mask[i];
+    const int degenerate = refuse_zero_mod_q(ctx, d);
+    wipe(d, sizeof d);
+    if (degenerate != 0) return degenerate;
     for (int i = 0; i < kWords; ++i) sk.masked[i] += sk.mask[i];
-    Tavel_LCuPower(&ctx->base, sk.masked, &ctx->public_key, ctx);
+    LCuPoint pub;
+    Tavel_LCuPower(&ctx->base, sk.masked, &pub, ctx);
     cipher::masked_key_mask(ctx->rng, &sk);
+    if (refuse_infinity(&pub) != 0) return TAVEL_BAD_PARAMETER;
+    ctx->public_key = pub;
     ctx->flags |= kPublic;
     return TAVEL_OK;
 }
@@ -218,6 +231,11 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_2001_set_secret_key(LR34_10_2001_ctx *ctx
     if (ctx == nullptr || key == nullptr) return TAVEL_NULL_ARG;
     if ((ctx->flags & kParms) == 0) return TAVEL_NOT_INIT;
     if ((ctx->flags & kSecret) != 0) return TAVEL_KEY_PRESENT;
+    uint32_t d[kWords];
+    load_be_words(d, key, kWords);
+    const int degenerate = refuse_zero_mod_q(ctx, d);  // 0, q, ...: no usable key
+    wipe(d, sizeof d);
+    if (degenerate != 0) return degenerate;
     cipher::masked_key_load(ctx->rng, &ctx->secret_key, key);
     ctx->flags |= kSecret;
     return TAVEL_OK;

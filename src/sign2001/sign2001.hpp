@@ -32,4 +32,10 @@ bool is_builtin_curve(const LR34_10_2001_ctx *ctx) noexcept;
 void LReduceQ(uint32_t *x, const LR34_10_2001_ctx *ctx) noexcept;
 void LReduceQWide(uint32_t *x, const LR34_10_2001_ctx *ctx) noexcept;
 
+// Refusals of a degenerate own secret: TAVEL_BAD_PARAMETER when the 8-word
+// secret d is 0 modulo q, or when a point Tavel_LCuPower made from it is the
+// point at infinity (Z = 0); else 0. Only the refusal branches on them.
+int refuse_zero_mod_q(const LR34_10_2001_ctx *ctx, const uint32_t *d) noexcept;
+int refuse_infinity(const LCuPoint *point) noexcept;
+
 }  // namespace tavel::sign2001

@@ -31,19 +31,16 @@ bool peer_usable(const uint32_t *residue, const uint32_t *p, int n) noexcept {
     return !zero_or_one && bn::LCmp(n, residue, pm1) != 0;
 }
 
-// Whether the n words of x are all zero: one test of their OR, so the time
-// does not depend on where a non-zero word sits.
+// Whether the n words of x are all zero, for a secret x: the one bit leaves
+// through status_if_zero.
 bool all_zero(const uint32_t *x, int n) noexcept {
-    uint32_t acc = 0;
-    for (int i = 0; i < n; ++i) acc |= x[i];
-    return acc == 0;
+    return status_if_zero(or_words(x, static_cast<std::size_t>(n)), 1) != 0;
 }
 
-// Whether the n-word residue x is 1.
+// Whether the n-word residue x is 1 (x derived from the secret).
 bool is_one(const uint32_t *x, int n) noexcept {
-    uint32_t acc = x[n - 1] ^ 1u;
-    for (int i = 0; i < n - 1; ++i) acc |= x[i];
-    return acc == 0;
+    const uint32_t acc = or_words(x, static_cast<std::size_t>(n - 1)) | (x[n - 1] ^ 1u);
+    return status_if_zero(acc, 1) != 0;
 }
 
 }  // namespace
@@ -127,9 +124,12 @@ TAVEL_API int TAVEL_CALL Tavel_LDH_PKA_gen_public_key(LDH_PKA_ctx *ctx) {
     // y*R mod p. For a p with leading zero words (the wide group) the
     // exponentiation itself works over p's significant words.
     bn::LPower(ctx->g_mont, ctx->secret_key, y, 0, ctx->p, n);
-    for (int i = 0; i < n; ++i) c[i] = y[i];
-    bn::LMontMul(c, bn::one_of(n), ctx->p, n);  // y itself
-    if (is_one(c, n)) return TAVEL_BAD_PARAMETER;
+    // y is 1 exactly when y*R mod p is R mod p (compared without a branch
+    // on y: leaving the Montgomery form would reduce by one).
+    bn::LToMont(c, bn::one_of(n), ctx->p, n);
+    uint32_t diff = 0;
+    for (int i = 0; i < n; ++i) diff |= y[i] ^ c[i];
+    if (status_if_zero(diff, 1) != 0) return TAVEL_BAD_PARAMETER;
     for (int i = 0; i < n; ++i) ctx->public_key[i] = y[i];
     ctx->flags |= kPublic;
     return TAVEL_OK;

@@ -24,10 +24,10 @@ constexpr int kBufWords = 3 * s;
 // generator that is 0 modulo p, for instance).
 constexpr int kMaxAttempts = 1000;
 
+// Also for k and for the parts of a signature being made: their one bit
+// (a fresh k is drawn) leaves through status_if_zero.
 bool is_zero(const uint32_t *a, int n) noexcept {
-    uint32_t acc = 0;
-    for (int i = 0; i < n; ++i) acc |= a[i];
-    return acc == 0;
+    return status_if_zero(or_words(a, static_cast<std::size_t>(n)), 1) != 0;
 }
 
 // h := h mod q; a result of 0 becomes 1.

@@ -1,0 +1,331 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
+// Constant-time check, run under valgrind memcheck: every secret (keys,
+// nonces, masks, the generator's state, secret exponents and scalars) is
+// marked undefined, so a branch or a memory index that depends on one is
+// reported as a use of an uninitialised value. Public results (ciphertext,
+// public keys, signatures, shared values) are marked defined again before
+// the program looks at them. Reports that are allowed, or known and still to
+// be mended, are listed in constant_time.supp; scenarios known to branch on
+// secrets still are marked pending; any other report fails the check.
+//
+// Outside valgrind the macros do nothing and the program only runs the calls.
+#include <valgrind/memcheck.h>
+
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+#include "tavel.h"
+
+namespace {
+
+int failures = 0;
+
+template <class T>
+void secret(T *p, std::size_t n = sizeof(T)) {
+    VALGRIND_MAKE_MEM_UNDEFINED(p, n);
+}
+template <class T>
+void published(T *p, std::size_t n = sizeof(T)) {
+    VALGRIND_MAKE_MEM_DEFINED(p, n);
+}
+
+void expect(bool ok, const char *what) {
+    if (!ok) {
+        std::fprintf(stderr, "ct: %s failed\n", what);
+        ++failures;
+    }
+}
+
+// Scenarios whose paths are known not to be free of secret-dependent
+// branches yet: their reports are shown but do not fail the check.
+enum class Known { clean, pending };
+
+int failing_scenarios = 0;
+
+// Runs one named scenario and says how many new memcheck reports it made.
+template <class F>
+void scenario(const char *name, Known known, F f) {
+    const unsigned long before = VALGRIND_COUNT_ERRORS;
+    f();
+    const unsigned long made = VALGRIND_COUNT_ERRORS - before;
+    const bool pending = known == Known::pending;
+    std::printf("ct: %-48s %6lu report(s)%s\n", name, made,
+                made == 0 ? "" : pending ? "  (known, still to be mended)" : "  FAIL");
+    if (made != 0 && !pending) ++failing_scenarios;
+}
+
+// A generator in a fixed state whose words are then secret.
+Random_ctx secret_rng(uint32_t base) {
+    Random_ctx r{};
+    Tavel_ForceRandom_(&r, base, base * 3 + 1, base * 5 + 2, base * 7 + 3, base * 11 + 4,
+                       base * 13 + 5, base * 17 + 6, base * 19 + 7, 1);
+    secret(r.gen, sizeof r.gen);
+    secret(r.saved_gen, sizeof r.saved_gen);
+    return r;
+}
+
+G28147_1989_sbox test_sbox() {
+    // The GOST R 34.11-94 test boxes, K8 first (public).
+    static const uint8_t rows[8][16] = {
+        {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
+        {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
+        {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
+        {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
+        {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
+        {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
+        {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
+        {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3}};
+    G28147_1989_sbox s{};
+    std::memcpy(s.rows, rows, sizeof rows);
+    return s;
+}
+
+struct CipherInputs {
+    G28147_1989_sbox sbox = test_sbox();
+    Random_ctx rng = secret_rng(0x1234567u);
+    uint8_t key[32];
+    uint8_t iv[8];
+    uint8_t data[600];
+    uint8_t out[600];
+    CipherInputs() {
+        for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i * 29 + 5);
+        for (int i = 0; i < 8; ++i) iv[i] = static_cast<uint8_t>(i * 3 + 1);
+        for (int i = 0; i < 600; ++i) data[i] = static_cast<uint8_t>(i * 7);
+        secret(key, sizeof key);
+        secret(data, sizeof data);  // plaintext is secret too
+    }
+};
+
+// Lengths that reach the one-block, batched and table-rotating paths.
+constexpr int32_t kLengths[] = {1, 7, 8, 13, 64, 200, 600};
+
+void cipher_modes() {
+    scenario("28147 simple replacement init/encrypt/decrypt", Known::clean, [] {
+        CipherInputs in;
+        G28147_1989_block_ctx c;
+        Tavel_G28147_1989_block_clear(&c);
+        expect(Tavel_G28147_1989_block_init(&c, &in.sbox, &in.rng, in.key) == 0, "block init");
+        for (int32_t n : {1, 3, 16, 75}) {
+            expect(Tavel_G28147_1989_block_encrypt(&c, in.data, in.out, n) == 0, "block enc");
+            expect(Tavel_G28147_1989_block_decrypt(&c, in.out, in.out, n) == 0, "block dec");
+        }
+    });
+    scenario("28147 gamma init/crypt", Known::clean, [] {
+        CipherInputs in;
+        G28147_1989_gamma_ctx c;
+        Tavel_G28147_1989_gamma_clear(&c);
+        expect(Tavel_G28147_1989_gamma_init(&c, &in.sbox, &in.rng, in.key, in.iv) == 0,
+               "gamma init");
+        for (int32_t n : kLengths)
+            expect(Tavel_G28147_1989_gamma_crypt(&c, in.data, in.out, n) == 0, "gamma crypt");
+    });
+    scenario("28147 gamma with feedback init/encrypt/decrypt", Known::clean, [] {
+        CipherInputs in;
+        G28147_1989_gamma_ofb_ctx c;
+        Tavel_G28147_1989_gamma_ofb_clear(&c);
+        expect(Tavel_G28147_1989_gamma_ofb_init(&c, &in.sbox, &in.rng, in.key, in.iv) == 0,
+               "ofb init");
+        for (int32_t n : kLengths) {
+            expect(Tavel_G28147_1989_gamma_ofb_encrypt(&c, in.data, in.out, n) == 0, "ofb enc");
+            expect(Tavel_G28147_1989_gamma_ofb_decrypt(&c, in.out, in.out, n) == 0, "ofb dec");
+        }
+    });
+    scenario("28147 MAC init/update/final", Known::clean, [] {
+        CipherInputs in;
+        G28147_1989_mac_ctx c;
+        Tavel_G28147_1989_mac_clear(&c);
+        expect(Tavel_G28147_1989_mac_init(&c, &in.sbox, &in.rng, in.key, in.iv) == 0, "mac init");
+        uint8_t mac[8];
+        for (int32_t n : kLengths) {
+            expect(Tavel_G28147_1989_mac_update(&c, in.data, n) == 0, "mac update");
+            G28147_1989_mac_ctx f = c;
+            expect(Tavel_G28147_1989_mac_final(&f, mac) == 0, "mac final");
+        }
+    });
+    scenario("34.11 hash of secret data", Known::clean, [] {
+        CipherInputs in;
+        R34_11_1994_ctx c;
+        Tavel_R34_11_1994_clear(&c);
+        expect(Tavel_R34_11_1994_init(&c, &in.sbox, &in.rng, nullptr) == 0, "hash init");
+        uint8_t h[32];
+        for (int32_t n : kLengths) expect(Tavel_R34_11_1994_update(&c, in.data, n) == 0, "update");
+        expect(Tavel_R34_11_1994_final(&c, h) == 0, "hash final");
+    });
+    scenario("Tavel_Gen_SecretKey_", Known::clean, [] {
+        Random_ctx rng = secret_rng(0x9e3779b9u);
+        uint8_t out[32 * 9];
+        for (int32_t n : {1, 2, 9}) expect(Tavel_Gen_SecretKey_(&rng, out, n) == 0, "gen key");
+    });
+}
+
+void sign94() {
+    for (int32_t p_len : {64, 128}) {
+        Random_ctx rng = secret_rng(0x51ed270bu);
+        LR34_10_1994_ctx c;
+        Tavel_LR34_10_1994_clear(&c);
+        expect(Tavel_LR34_10_1994_set_parms(&c, &rng, nullptr, p_len, nullptr, 32, nullptr) == 0,
+               "94 set_parms");
+        scenario(p_len == 64 ? "34.10-94 (512) key generation" : "34.10-94 (1024) key generation",
+                 Known::clean, [&c] {
+                     expect(Tavel_LR34_10_1994_gen_secret_key(&c) == 0, "94 gen secret");
+                     expect(Tavel_LR34_10_1994_gen_public_key(&c) == 0, "94 gen public");
+                     published(c.public_key, sizeof c.public_key);
+                 });
+        // The reduction of a^k mod p by q (a schoolbook division) and the
+        // fall-back reductions of the modular addition branch on their data.
+        scenario(p_len == 64 ? "34.10-94 (512) signing" : "34.10-94 (1024) signing",
+                 Known::pending, [&c] {
+                     uint8_t hash[32], sig[64];
+                     for (int i = 0; i < 32; ++i) hash[i] = static_cast<uint8_t>(i + 100);
+                     for (int round = 0; round < 2; ++round) {
+                         expect(Tavel_LR34_10_1994_sign(&c, hash, sig) == 0, "94 sign");
+                         published(sig, sizeof sig);
+                         expect(Tavel_LR34_10_1994_verify(&c, hash, sig) == 0, "94 verify");
+                     }
+                 });
+    }
+    scenario("DH keys and agreement", Known::clean, [] {
+        for (int32_t p_len : {64, 128}) {
+            Random_ctx rng = secret_rng(0x2545f491u);
+            LDH_PKA_ctx a, b;
+            Tavel_LDH_PKA_clear(&a);
+            Tavel_LDH_PKA_clear(&b);
+            expect(Tavel_LDH_PKA_set_parms(&a, &rng, nullptr, p_len, nullptr) == 0, "dh parms");
+            expect(Tavel_LDH_PKA_set_parms(&b, &rng, nullptr, p_len, nullptr) == 0, "dh parms");
+            expect(Tavel_LDH_PKA_gen_secret_key(&a) == 0, "dh gen secret");
+            expect(Tavel_LDH_PKA_gen_secret_key(&b) == 0, "dh gen secret");
+            expect(Tavel_LDH_PKA_gen_public_key(&a) == 0, "dh gen public");
+            expect(Tavel_LDH_PKA_gen_public_key(&b) == 0, "dh gen public");
+            published(a.public_key, sizeof a.public_key);
+            published(b.public_key, sizeof b.public_key);
+            uint8_t ya[256], yb[256], ka[256], kb[256];
+            int32_t len = 0;
+            expect(Tavel_LDH_PKA_get_public_key(&a, ya, &len) == 0, "dh get public");
+            expect(Tavel_LDH_PKA_get_public_key(&b, yb, &len) == 0, "dh get public");
+            published(ya, sizeof ya);
+            published(yb, sizeof yb);
+            expect(Tavel_LDH_PKA_gen_mutual_key(&a, yb, ka) == 0, "dh mutual");
+            expect(Tavel_LDH_PKA_gen_mutual_key(&b, ya, kb) == 0, "dh mutual");
+            published(ka, sizeof ka);
+            published(kb, sizeof kb);
+            expect(std::memcmp(ka, kb, static_cast<std::size_t>(p_len)) == 0, "dh agree");
+        }
+    });
+}
+
+// GOST2001-CryptoPro-A, set through the custom-parameter path.
+void set_custom_curve(LR34_10_2001_ctx *c, Random_ctx *rng) {
+    auto hex = [](const char *h, uint8_t *out) {
+        for (int i = 0; i < 32; ++i) {
+            unsigned v = 0;
+            std::sscanf(h + 2 * i, "%2x", &v);
+            out[i] = static_cast<uint8_t>(v);
+        }
+    };
+    uint8_t p[32], a[32], b[32], q[32];
+    hex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd97", p);
+    hex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd94", a);
+    hex("00000000000000000000000000000000000000000000000000000000000000a6", b);
+    hex("ffffffffffffffffffffffffffffffff6c611070995ad10045841b09b761b893", q);
+    LCuPoint g{};
+    hex("0000000000000000000000000000000000000000000000000000000000000001",
+        reinterpret_cast<uint8_t *>(g.X));
+    hex("8d91e471e0989cda27df505a453f2b7635294f2ddf23e3b122acc99c9e9f1e14",
+        reinterpret_cast<uint8_t *>(g.Y));
+    Tavel_LR34_10_2001_clear(c);
+    expect(Tavel_LR34_10_2001_set_parms(c, rng, p, 32, q, 32, a, b, &g) == 0, "2001 custom parms");
+}
+
+// The field and curve arithmetic of 34.10-2001 still branches on reduced
+// and unreduced values and on the scalar's bits in places.
+void sign2001_on(const char *name, bool custom) {
+    scenario(name, Known::pending, [custom] {
+        Random_ctx rng = secret_rng(0x6a09e667u);
+        LR34_10_2001_ctx a, b;
+        for (LR34_10_2001_ctx *c : {&a, &b}) {
+            if (custom) {
+                set_custom_curve(c, &rng);
+            } else {
+                Tavel_LR34_10_2001_clear(c);
+                expect(Tavel_LR34_10_2001_set_parms(c, &rng, nullptr, 0, nullptr, 32, nullptr,
+                                                    nullptr, nullptr) == 0,
+                       "2001 parms");
+            }
+            expect(Tavel_LR34_10_2001_gen_secret_key(c) == 0, "2001 gen secret");
+            expect(Tavel_LR34_10_2001_gen_public_key(c) == 0, "2001 gen public");
+            published(&c->public_key);
+        }
+        uint8_t hash[32], sig[64];
+        for (int i = 0; i < 32; ++i) hash[i] = static_cast<uint8_t>(3 * i + 1);
+        for (int round = 0; round < 2; ++round) {
+            expect(Tavel_LR34_10_2001_sign(&a, hash, sig) == 0, "2001 sign");
+            published(sig, sizeof sig);
+            expect(Tavel_LR34_10_2001_verify(&a, hash, sig) == 0, "2001 verify");
+        }
+        LCuPoint qa, qb, ka, kb;
+        int32_t len = 0;
+        expect(Tavel_LR34_10_2001_get_public_key(&a, &qa, &len) == 0, "2001 get public");
+        expect(Tavel_LR34_10_2001_get_public_key(&b, &qb, &len) == 0, "2001 get public");
+        published(&qa);
+        published(&qb);
+        expect(Tavel_LR34_10_2001_gen_mutual_key(&a, &qb, &ka) == 0, "2001 mutual");
+        expect(Tavel_LR34_10_2001_gen_mutual_key(&b, &qa, &kb) == 0, "2001 mutual");
+        published(&ka);
+        published(&kb);
+        expect(std::memcmp(ka.X, kb.X, 32) == 0 && std::memcmp(ka.Y, kb.Y, 32) == 0,
+               "2001 agree");
+    });
+}
+
+void curve_power() {
+    for (bool custom : {false, true}) {
+        scenario(custom ? "Tavel_LCuPower, secret scalar, custom curve"
+                        : "Tavel_LCuPower, secret scalar, built-in curve",
+                 Known::pending, [custom] {
+                     Random_ctx rng = secret_rng(0xbb67ae85u);
+                     LR34_10_2001_ctx c;
+                     if (custom) {
+                         set_custom_curve(&c, &rng);
+                     } else {
+                         Tavel_LR34_10_2001_clear(&c);
+                         expect(Tavel_LR34_10_2001_set_parms(&c, &rng, nullptr, 0, nullptr, 32,
+                                                             nullptr, nullptr, nullptr) == 0,
+                                "2001 parms");
+                     }
+                     uint32_t k[8];
+                     for (int i = 0; i < 8; ++i) k[i] = 0x9abcdef0u * static_cast<uint32_t>(i + 1);
+                     k[0] &= 0x3fffffffu;  // below q
+                     secret(k, sizeof k);
+                     LCuPoint r;
+                     Tavel_LCuPower(&c.base, k, &r, &c);
+                     published(&r);
+                 });
+    }
+}
+
+}  // namespace
+
+int main() {
+    if (RUNNING_ON_VALGRIND == 0) {
+        std::fprintf(stderr, "ct: run under valgrind memcheck (ctest -L ct does)\n");
+        return 2;
+    }
+    cipher_modes();
+    sign94();
+    sign2001_on("34.10-2001 keys, signing, agreement (built-in)", false);
+    sign2001_on("34.10-2001 keys, signing, agreement (custom)", true);
+    curve_power();
+    if (failures != 0) {
+        std::fprintf(stderr, "ct: %d call(s) did not succeed\n", failures);
+        return 2;
+    }
+    if (failing_scenarios != 0) {
+        std::fprintf(stderr, "ct: %d scenario(s) branch or index on secrets (see above)\n",
+                     failing_scenarios);
+        return 1;
+    }
+    std::printf("ct: no secret-dependent branch or index outside the allowed ones\n");
+    return 0;
+}
