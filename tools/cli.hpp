@@ -47,6 +47,8 @@ int library_error(const char *what, int status);
 void wipe(void *p, size_t n);
 void wipe(std::string &s);
 void wipe(std::vector<uint8_t> &v);
+// Whether n bytes are all zero, looking at every byte whatever they hold.
+bool all_zero(const void *p, size_t n);
 
 // ---- hex ------------------------------------------------------------------
 std::string to_hex(const void *p, size_t n);

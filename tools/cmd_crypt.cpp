@@ -75,6 +75,17 @@ bool master_key(const Args &args, uint8_t source, uint32_t iterations, const uin
     return true;
 }
 
+// The cipher and MAC keys of a file from its header and the key or passphrase.
+bool file_keys(const Args &args, const uint8_t *header, bool confirm, Keys &keys) {
+    uint32_t iterations = 0;
+    for (int i = 0; i < 4; ++i) iterations = iterations << 8 | header[10 + i];
+    std::vector<uint8_t> k;
+    if (!master_key(args, header[9], iterations, header + 14, confirm, k)) return false;
+    bool ok = derive(k.data(), k.size(), header + 14, keys);
+    wipe(k);
+    return ok;
+}
+
 // The gamma context under the cipher key.
 struct Gamma {
     G28147_1989_sbox sbox;
@@ -189,11 +200,8 @@ int cmd_encrypt(int argc, char **argv) {
     if (!in.open(args.positional.empty() ? "-" : args.positional[0])) return kExitError;
     Sink out;
     if (!out.open(args, false)) return kExitError;
-    std::vector<uint8_t> k;
-    if (!master_key(args, source, iterations, header + 14, true, k)) return kExitError;
     Keys keys;
-    bool ok = derive(k.data(), k.size(), header + 14, keys);
-    wipe(k);
+    bool ok = file_keys(args, header, true, keys);
     Gamma gamma;
     HmacGost94 mac;
     if (!ok || !gamma.init(keys.cipher, header + 30) || !mac.init(keys.mac, sizeof keys.mac) ||
@@ -256,12 +264,9 @@ int cmd_decrypt(int argc, char **argv) {
     Sink out;
     if (!out.open(args, true)) return kExitError;
 
-    std::vector<uint8_t> k;
-    if (!master_key(args, source, iterations, header + 14, false, k)) return kExitError;
     Keys keys;
-    bool ok = derive(k.data(), k.size(), header + 14, keys);
-    wipe(k);
-    if (!ok) return kExitError;
+    if (!file_keys(args, header, false, keys)) return kExitError;
+    bool ok = true;
 
     auto authentication_failed = [&]() {
         error("%s: authentication failed: wrong key or passphrase, or the file was altered; "

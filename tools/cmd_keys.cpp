@@ -13,12 +13,6 @@
 namespace cli {
 namespace {
 
-bool all_zero(const uint8_t *p, size_t n) {
-    uint8_t acc = 0;
-    for (size_t i = 0; i < n; ++i) acc |= p[i];
-    return acc == 0;
-}
-
 bool print_text(const std::string &t) { return write_out(t.data(), t.size()) && finish_out(); }
 
 int fail(const char *what, int st) { return library_error(what, st); }

@@ -12,12 +12,6 @@
 namespace cli {
 namespace {
 
-bool all_zero(const uint8_t *p, size_t n) {
-    uint8_t acc = 0;
-    for (size_t i = 0; i < n; ++i) acc |= p[i];
-    return acc == 0;
-}
-
 }  // namespace
 
 bool KeyFile::check_pair(const std::string &path) {

@@ -31,6 +31,22 @@ const char kMainFooter[] =
     "Exit status: 0 success, 1 a check failed (verify, decrypt, --check, selftest),\n"
     "2 an error (usage, bad input, unreadable file, library error).\n";
 
+// The help of the checksum options that hash and mac-file share, around
+// each one's --tag line.
+#define CHECKSUM_OPTIONS_HEAD \
+    "Checksum options (as sha256sum has them):\n" \
+    "  -c, --check       read LISTs of such lines (\"-\" or none: standard input) and\n" \
+    "                    check them: \"NAME: OK\", \"NAME: FAILED\"; exit status 1 if any\n" \
+    "                    failed. GNU lines (two spaces or \" *\"), single-space lines\n" \
+    "                    and BSD lines are all read\n"
+
+#define CHECKSUM_OPTIONS_TAIL \
+    "  -z, --zero        end each output line with NUL, with names unescaped\n" \
+    "      --quiet       with --check: no OK lines\n" \
+    "      --status      with --check: no output, the exit status only\n" \
+    "      --strict      with --check: improperly formatted lines fail the check\n" \
+    "      --ignore-missing  with --check: skip files that do not exist\n"
+
 const Command kCommands[] = {
     {"rand", "print N random bytes as hex",
      "Usage: tavel rand N\n"
@@ -138,17 +154,9 @@ const Command kCommands[] = {
      "value built into the library (Tavel_G28147_1989_mac_file_const), 16 hex\n"
      "digits. Progress is shown on a terminal for files over 64 MiB.\n"
      "\n"
-     "Checksum options (as sha256sum has them):\n"
-     "  -c, --check       read LISTs of such lines (\"-\" or none: standard input) and\n"
-     "                    check them: \"NAME: OK\", \"NAME: FAILED\"; exit status 1 if any\n"
-     "                    failed. GNU lines (two spaces or \" *\"), single-space lines\n"
-     "                    and BSD lines are all read\n"
+     CHECKSUM_OPTIONS_HEAD
      "      --tag         write BSD lines \"GOST28147-MAC (NAME) = HEX\"\n"
-     "  -z, --zero        end each output line with NUL, with names unescaped\n"
-     "      --quiet       with --check: no OK lines\n"
-     "      --status      with --check: no output, the exit status only\n"
-     "      --strict      with --check: improperly formatted lines fail the check\n"
-     "      --ignore-missing  with --check: skip files that do not exist\n",
+     CHECKSUM_OPTIONS_TAIL,
      cmd_mac_file},
     {"hash", "GOST R 34.11-94 hash of files",
      "Usage: tavel hash [--sbox NAME] [--tag | --reverse] [-z] [FILE...]\n"
@@ -166,18 +174,10 @@ const Command kCommands[] = {
      "  --reverse         the bytes in the reverse order, in lines \"HASH NAME\" with\n"
      "                    one space: what gostsum prints and reads\n"
      "\n"
-     "Checksum options (as sha256sum has them):\n"
-     "  -c, --check       read LISTs of such lines (\"-\" or none: standard input) and\n"
-     "                    check them: \"NAME: OK\", \"NAME: FAILED\"; exit status 1 if any\n"
-     "                    failed. GNU lines (two spaces or \" *\"), single-space lines\n"
-     "                    and BSD lines are all read\n"
+     CHECKSUM_OPTIONS_HEAD
      "      --tag         write BSD lines \"GOST94 (NAME) = HEX\" (GOST94-CRYPTOPRO\n"
      "                    for cryptopro), as rhash --bsd does\n"
-     "  -z, --zero        end each output line with NUL, with names unescaped\n"
-     "      --quiet       with --check: no OK lines\n"
-     "      --status      with --check: no output, the exit status only\n"
-     "      --strict      with --check: improperly formatted lines fail the check\n"
-     "      --ignore-missing  with --check: skip files that do not exist\n",
+     CHECKSUM_OPTIONS_TAIL,
      cmd_hash},
     {"keygen", "generate a signature key pair",
      "Usage: tavel keygen --alg gost94-512|gost94-1024|gost2001 [--curve NAME]\n"

@@ -20,4 +20,11 @@ void wipe(std::vector<uint8_t> &v) {
     v.clear();
 }
 
+bool all_zero(const void *p, size_t n) {
+    const auto *b = static_cast<const uint8_t *>(p);
+    uint8_t acc = 0;
+    for (size_t i = 0; i < n; ++i) acc |= b[i];
+    return acc == 0;
+}
+
 }  // namespace cli
