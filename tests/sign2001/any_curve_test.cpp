@@ -242,30 +242,38 @@ TEST(Sign2001AnyCurve, CurvesTheChecksRefuse) {
     EXPECT_EQ(c.curve_kind, 0u);
 }
 
+// fast(k, x) against the double-and-add on the edge scalars and n random
+// ones: scalars within 62 of 0 or q may meet a table entry (the fast path
+// then declines, and the caller takes the double-and-add); random ones do
+// not.
+template <class Fast>
+void expect_base_mul_agrees(const LR34_10_2001_ctx &c, const std::string &name, std::mt19937_64 &g, int n,
+                            Fast fast) {
+    const std::vector<Scalar> edges = edge_scalars(c.q);
+    std::vector<Scalar> ks = edges;
+    for (int i = 0; i < n; ++i) ks.push_back(random_below_q(g, c.q));
+    size_t declined = 0;
+    for (size_t i = 0; i < ks.size(); ++i) {
+        const Scalar &k = ks[i];
+        uint32_t x[8], slow[8];
+        if (!fast(k.w, x)) {
+            ++declined;
+            ASSERT_LT(i, edges.size()) << name;
+            continue;
+        }
+        slow_x(&c, c.base, k.w, slow);
+        ASSERT_EQ(0, std::memcmp(x, slow, 32)) << name << " " << std::hex << k.w[0];
+    }
+    EXPECT_LT(declined, 20u) << name;
+}
+
 TEST(Sign2001AnyCurve, FixedWindowAgreesWithDoubleAndAdd) {
     const Curves cv;
     std::mt19937_64 g(12);
     for (size_t i = 0; i < cv.ctx.size(); ++i) {
         const LR34_10_2001_ctx &c = cv.ctx[i];
-        // Scalars within 62 of 0 or q may meet a table entry (the caller
-        // then takes the double-and-add); random ones do not.
-        const std::vector<Scalar> edges = edge_scalars(c.q);
-        std::vector<Scalar> ks = edges;
-        for (int n = 0; n < 1000; ++n) ks.push_back(random_below_q(g, c.q));
-        size_t declined = 0;
-        for (size_t n = 0; n < ks.size(); ++n) {
-            const Scalar &k = ks[n];
-            uint32_t fast[8], slow[8];
-            const bool done = s01::any_base_mul_x(&c, k.w, fast);
-            if (!done) {
-                ++declined;
-                ASSERT_LT(n, edges.size()) << cv.names[i];
-                continue;
-            }
-            slow_x(&c, c.base, k.w, slow);
-            ASSERT_EQ(0, std::memcmp(fast, slow, 32)) << cv.names[i] << " " << std::hex << k.w[0];
-        }
-        EXPECT_LT(declined, 20u) << cv.names[i];
+        expect_base_mul_agrees(c, cv.names[i], g, 1000,
+                               [&](const uint32_t *k, uint32_t *x) { return s01::any_base_mul_x(&c, k, x); });
     }
 }
 
@@ -335,24 +343,9 @@ TEST(Sign2001AnyCurve, CombAgreesWithDoubleAndAdd) {
     const Curves cv;
     std::mt19937_64 g(78);
     for (int i = 0; i < s01::kKnownCurveCount; ++i) {
-        const LR34_10_2001_ctx &c = cv.ctx[static_cast<size_t>(i)];
         const s01::KnownCurve &known = s01::kKnownCurves[i];
-        const std::vector<Scalar> edges = edge_scalars(c.q);
-        std::vector<Scalar> ks = edges;
-        for (int n = 0; n < 2000; ++n) ks.push_back(random_below_q(g, c.q));
-        size_t declined = 0;
-        for (size_t n = 0; n < ks.size(); ++n) {
-            const Scalar &k = ks[n];
-            uint32_t fast[8], slow[8];
-            if (!s01::known_base_mul_x(known, k.w, fast)) {
-                ++declined;
-                ASSERT_LT(n, edges.size()) << cv.names[static_cast<size_t>(i)];
-                continue;
-            }
-            slow_x(&c, c.base, k.w, slow);
-            ASSERT_EQ(0, std::memcmp(fast, slow, 32)) << cv.names[static_cast<size_t>(i)] << " " << n;
-        }
-        EXPECT_LT(declined, 20u) << cv.names[static_cast<size_t>(i)];
+        expect_base_mul_agrees(cv.ctx[static_cast<size_t>(i)], cv.names[static_cast<size_t>(i)], g, 2000,
+                               [&](const uint32_t *k, uint32_t *x) { return s01::known_base_mul_x(known, k, x); });
     }
 }
 

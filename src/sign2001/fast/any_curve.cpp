@@ -27,13 +27,6 @@ struct MPt {
     Fe X, Y, Z, T;
 };
 
-// All ones when a is zero, else 0 (constant time).
-inline limb zero_mask(const Fe &a) noexcept {
-    limb nz = 0;
-    for (int i = 0; i < kLimbs; ++i) nz |= a.v[i];
-    return static_cast<limb>((nz | (limb{0} - nz)) >> (kLimbBits - 1)) - 1u;
-}
-
 template <class M>
 TAVEL_CURVE_NOINLINE void set_t(const M &m, const Fe &a, MPt &P) noexcept {
     Fe t;

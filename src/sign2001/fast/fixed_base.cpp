@@ -98,13 +98,6 @@ inline void lookup_ct(const AffinePt *row, uint32_t j, Fe &x, Fe &y) noexcept {
 #endif
 }
 
-// One when a is zero, without branches.
-inline limb fe_zero_mask(const Fe &a) noexcept {
-    limb acc = 0;
-    for (int l = 0; l < kLimbs; ++l) acc |= a.v[l];
-    return ((acc | (limb{0} - acc)) >> (kLimbBits - 1)) ^ 1u;
-}
-
 }  // namespace
 
 void comb_lookup(const AffinePt *row, uint32_t j, Fe &x, Fe &y) noexcept { lookup_ct(row, j, x, y); }
@@ -145,7 +138,7 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
         lookup_ct(kBaseTable[i], (mag - 1) >> 1, x[b][l], y[b][l]);
         fe_cneg(kM, y[b][l], y[b][l], limb{0} - static_cast<limb>(neg));
     };
-    auto note = [&](const Fe &h) { degenerate |= fe_zero_mask(h); };
+    auto note = [&](const Fe &h) { degenerate |= zero_mask(h); };
     for (int l = 0; l < 2; ++l) {
         read(l, 0, l);
         acc[l].X = x[0][l];

@@ -18,13 +18,6 @@ namespace tavel::sign2001 {
 
 namespace {
 
-// All ones when a is zero, else 0 (constant time).
-inline limb zero_mask(const Fe &a) noexcept {
-    limb nz = 0;
-    for (int i = 0; i < kLimbs; ++i) nz |= a.v[i];
-    return static_cast<limb>((nz | (limb{0} - nz)) >> (kLimbBits - 1)) - 1u;
-}
-
 // P := P + (x, y) for an affine (x, y) (8M + 3S). Returns all ones when the
 // x of both agree (equal or opposite points), where the formula fails.
 TAVEL_CURVE_NOINLINE limb add_affine(const ModRt &m, JPt &P, const Fe &x, const Fe &y) noexcept {

@@ -189,6 +189,12 @@ inline limb lt_mask(const Fe &a, const Fe &b) noexcept {
     return limb{0} - sub_limbs(d, a.v, b.v);
 }
 inline void fe_cmov(Fe &r, const Fe &a, limb mask) noexcept { select_limbs(r.v, mask, a.v, r.v); }
+// All ones when a is zero, else 0 (constant time).
+inline limb zero_mask(const Fe &a) noexcept {
+    limb nz = 0;
+    for (int i = 0; i < kLimbs; ++i) nz |= a.v[i];
+    return static_cast<limb>((nz | (limb{0} - nz)) >> (kLimbBits - 1)) - 1u;
+}
 
 // -x mod 2^LB^-1 for odd x (Newton iteration).
 constexpr limb neg_inverse(limb x) noexcept {
