@@ -18,29 +18,73 @@ namespace tavel::sign2001 {
 
 namespace {
 
-// P := P + (x, y) for an affine (x, y) (8M + 3S). Returns all ones when the
-// x of both agree (equal or opposite points), where the formula fails.
-TAVEL_CURVE_NOINLINE limb add_affine(const ModRt &m, JPt &P, const Fe &x, const Fe &y) noexcept {
-    Fe ZZ, U2, S2, H, R, HH, HHH, V, t;
-    fe_sqr(m, ZZ, P.Z);
-    fe_mul(m, U2, x, ZZ);
-    fe_mul(m, t, P.Z, ZZ);
-    fe_mul(m, S2, y, t);
-    fe_sub(m, H, U2, P.X);
-    fe_sub(m, R, S2, P.Y);
-    const limb bad = zero_mask(H);
-    fe_sqr(m, HH, H);
-    fe_mul(m, HHH, H, HH);
-    fe_mul(m, V, P.X, HH);
-    fe_sqr(m, t, R);
-    fe_sub(m, t, t, HHH);
-    fe_sub(m, t, t, V);
-    fe_sub(m, P.X, t, V);  // R^2 - H^3 - 2 X1 H^2
-    fe_sub(m, t, V, P.X);
-    fe_mul(m, t, t, R);
-    fe_mul(m, HHH, P.Y, HHH);
-    fe_sub(m, P.Y, t, HHH);  // R (X1 H^2 - X3) - Y1 H^3
-    fe_mul(m, P.Z, P.Z, H);
+#if defined(__GNUC__) && !defined(__clang__)
+#define TAVEL_EACH _Pragma("GCC unroll 2") for (int s = 0; s < N; ++s)
+#else
+#define TAVEL_EACH for (int s = 0; s < N; ++s)
+#endif
+
+// P[s] := P[s] + (x[s], y[s]) for affine points (8M + 3S each), N sums
+// step by step side by side so that their products overlap. Returns all
+// ones when, in any of them, the x of both agree (equal or opposite
+// points), where the formula fails.
+template <int N>
+TAVEL_CURVE_NOINLINE limb add_affine(const ModRt &m, JPt *P, const Fe *x, const Fe *y) noexcept {
+    Fe ZZ[N], U2[N], S2[N], H[N], R[N], HH[N], HHH[N], V[N], t[N];
+    limb bad = 0;
+    TAVEL_EACH fe_sqr(m, ZZ[s], P[s].Z);
+    TAVEL_EACH fe_mul(m, U2[s], x[s], ZZ[s]);
+    TAVEL_EACH fe_mul(m, t[s], P[s].Z, ZZ[s]);
+    TAVEL_EACH fe_mul(m, S2[s], y[s], t[s]);
+    TAVEL_EACH {
+        fe_sub(m, H[s], U2[s], P[s].X);
+        fe_sub(m, R[s], S2[s], P[s].Y);
+        bad |= zero_mask(H[s]);
+    }
+    TAVEL_EACH fe_sqr(m, HH[s], H[s]);
+    TAVEL_EACH fe_mul(m, HHH[s], H[s], HH[s]);
+    TAVEL_EACH fe_mul(m, V[s], P[s].X, HH[s]);
+    TAVEL_EACH fe_sqr(m, t[s], R[s]);
+    TAVEL_EACH {
+        fe_sub(m, t[s], t[s], HHH[s]);
+        fe_sub(m, t[s], t[s], V[s]);
+        fe_sub(m, P[s].X, t[s], V[s]);  // R^2 - H^3 - 2 X1 H^2
+        fe_sub(m, t[s], V[s], P[s].X);
+    }
+    TAVEL_EACH fe_mul(m, t[s], t[s], R[s]);
+    TAVEL_EACH fe_mul(m, HHH[s], P[s].Y, HHH[s]);
+    TAVEL_EACH fe_sub(m, P[s].Y, t[s], HHH[s]);  // R (X1 H^2 - X3) - Y1 H^3
+    TAVEL_EACH fe_mul(m, P[s].Z, P[s].Z, H[s]);
+    return bad;
+}
+#undef TAVEL_EACH
+
+// X3 and Z3 of P + Q (Jacobian both): U1 = X1 Z2^2, U2 = X2 Z1^2, S1 =
+// Y1 Z2^3, S2 = Y2 Z1^3, H = U2 - U1, R = S2 - S1, X3 = R^2 - H^3 -
+// 2 U1 H^2, Z3 = Z1 Z2 H. All ones when H is zero.
+limb add_x(const ModRt &m, const JPt &P, const JPt &Q, Fe &X3, Fe &Z3) noexcept {
+    Fe z1s, z2s, u1, u2, s1, s2, h, r, hh, hhh;
+    fe_sqr(m, z1s, P.Z);
+    fe_sqr(m, z2s, Q.Z);
+    fe_mul(m, u1, P.X, z2s);
+    fe_mul(m, u2, Q.X, z1s);
+    fe_mul(m, s1, Q.Z, z2s);
+    fe_mul(m, s1, s1, P.Y);
+    fe_mul(m, s2, P.Z, z1s);
+    fe_mul(m, s2, s2, Q.Y);
+    fe_sub(m, h, u2, u1);
+    fe_sub(m, r, s2, s1);
+    fe_sqr(m, hh, h);
+    fe_mul(m, hhh, hh, h);
+    fe_mul(m, u1, u1, hh);
+    fe_sqr(m, X3, r);
+    fe_sub(m, X3, X3, hhh);
+    fe_sub(m, X3, X3, u1);
+    fe_sub(m, X3, X3, u1);
+    fe_mul(m, Z3, P.Z, Q.Z);
+    fe_mul(m, Z3, Z3, h);
+    const limb bad = zero_mask(h);
+    const scoped_wipe wiped(z1s, z2s, u1, u2, s1, s2, h, r, hh, hhh);
     return bad;
 }
 
@@ -85,32 +129,47 @@ bool known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_ou
     const uint32_t odd = 0u - (k[7] & 1u);
     for (int i = 0; i < 8; ++i) kq[i] = (k[i] & odd) | (kq[i] & ~odd);
     plain::to_le_words(kw, kq);
-    JPt acc;
-    Fe x, y;
+    // Two sums side by side, over the even and the odd windows, joined at
+    // the end.
+    JPt acc[2];
+    Fe x[2], y[2];
     limb bad = 0;
-    for (int i = 0; i < kTableWindows; ++i) {
+    auto read = [&](int i, int s) {
         const int d = plain::digit(kw, i);
         const uint32_t neg = static_cast<uint32_t>(d) >> 31;
         const uint32_t mag = static_cast<uint32_t>((d ^ -static_cast<int>(neg)) + static_cast<int>(neg));
-        comb_lookup(curve.comb[i], (mag - 1) >> 1, x, y);
-        fe_cneg(m, y, y, limb{0} - static_cast<limb>(neg));
-        if (i == 0) {
-            acc = {x, y, mont_one(m)};
-        } else {
-            bad |= add_affine(m, acc, x, y);
-        }
+        comb_lookup(curve.comb[i], (mag - 1) >> 1, x[s], y[s]);
+        fe_cneg(m, y[s], y[s], limb{0} - static_cast<limb>(neg));
+    };
+    for (int s = 0; s < 2; ++s) {
+        read(s, s);
+        acc[s] = {x[s], y[s], mont_one(m)};
     }
+    int i = 2;
+    for (; i + 1 < kTableWindows; i += 2) {
+        read(i, 0);
+        read(i + 1, 1);
+        bad |= add_affine<2>(m, acc, x, y);
+    }
+    if (i < kTableWindows) {
+        read(i, 0);
+        bad |= add_affine<1>(m, acc, x, y);
+    }
+    Fe X, Z;
+    bad |= add_x(m, acc[0], acc[1], X, Z);
     // x = X / Z^2, out of Montgomery form
-    Fe zi = inverse_ct(m, curve, acc.Z);
+    Fe zi = inverse_ct(m, curve, Z);
     fe_sqr(m, zi, zi);
-    fe_mul(m, x, acc.X, zi);
-    fe_mul(m, x, x, fe_small(1));
-    fe_store(x_out, x);
+    fe_mul(m, X, X, zi);
+    fe_mul(m, X, X, fe_small(1));
+    fe_store(x_out, X);
     wipe(kq, sizeof kq);
     wipe(kw, sizeof kw);
-    wipe(&acc, sizeof acc);
-    wipe(&x, sizeof x);
-    wipe(&y, sizeof y);
+    wipe(acc, sizeof acc);
+    wipe(x, sizeof x);
+    wipe(y, sizeof y);
+    wipe(&X, sizeof X);
+    wipe(&Z, sizeof Z);
     wipe(&zi, sizeof zi);
     return bad == 0;
 }
