@@ -86,10 +86,12 @@ inline void sqr_finish(W *t, const W *a, int L) noexcept;
 inline void final_sub(W *r, const W *x, W hi, const W *m, int L) noexcept;
 
 struct PlainKernel {
-    // Whether the kernel has register forms of the cross products of a
-    // square (sqr_cross) and of the reduction (redc_whole) for L limbs.
+    // Whether the kernel has its own forms of the cross products of a
+    // square (sqr_cross) and of the whole reduction (redc_whole) for L limbs.
     template <int L>
-    static constexpr bool kWhole = false;
+    static constexpr bool kSqrCross = false;
+    template <int L>
+    static constexpr bool kRedcWhole = false;
     // Montgomery reduction rows over t (2L limbs); returns the carry above
     // t[2L-1].
     template <int L>
@@ -232,7 +234,7 @@ struct Fixed {
     }
 
     static void sqr_full(W *t, const W *a) noexcept {
-        if constexpr (K::template kWhole<L>) {
+        if constexpr (K::template kSqrCross<L>) {
             K::template sqr_cross<L>(t, a);
             K::template sqr_finish<L>(t, a);
             return;
@@ -246,7 +248,7 @@ struct Fixed {
 
     // r = t * R_L^-1 mod m for t < m * R_L; t (2L limbs) is destroyed.
     static void redc(W *r, W *t, const W *m, W mp) noexcept {
-        if constexpr (K::template kWhole<L>) {
+        if constexpr (K::template kRedcWhole<L>) {
             K::template redc_whole<L>(r, t, m, mp);
             return;
         }
