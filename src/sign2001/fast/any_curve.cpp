@@ -8,6 +8,7 @@
 #include "../../bignum/bignum.hpp"
 #include "../../frame/frame.hpp"
 #include "any_curve.hpp"
+#include "known_curves.hpp"
 #include "../curve/curve.hpp"
 #include "../inverse/inverse.hpp"
 #include "../sign2001.hpp"
@@ -392,13 +393,16 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
     return with_field(ctx, [&](const auto &m) -> int {
         const JPt Q = pt_load(&ctx->public_key);
         if (!on_curve(m, ctx, Q) || !outside_small_subgroup(m, c, Q, h)) return -1;
-        constexpr int kOdd = 8;  // odd multiples 1..15 for width-5 digits
+        // The odd multiples P..15P and Q..15Q for width-5 digits, made here;
+        // for a known set P..255P (width 9) from its table, affine.
+        const KnownCurve *known = known_curve_of(ctx);
+        constexpr int kOdd = 8;
         TPt tp[kOdd], tq[kOdd];
         const JPt P = pt_load(&ctx->base);
         const JPt *pts[2] = {&P, &Q};
         TPt *tabs[2] = {tp, tq};
         limb bad = 0;
-        for (int s = 0; s < 2; ++s) {
+        for (int s = known != nullptr ? 1 : 0; s < 2; ++s) {
             TPt *tab = tabs[s];
             tab[0] = table_point(m, *pts[s]);
             MPt d = from_table(m, c.a, tab[0]);
@@ -411,8 +415,13 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
                 to_table(m, t, tab[j]);
             }
         }
+        const Fe one = fe_one(m);
+        auto entry = [&](int s, int j) -> TPt {
+            if (s == 0 && known != nullptr) return {known->odd[j].x, known->odd[j].y, one, one, one};
+            return tabs[s][j];
+        };
         int16_t n1[kNafLen], n2[kNafLen];
-        const int len1 = wnaf(n1, z1, 5), len2 = wnaf(n2, z2, 5);
+        const int len1 = wnaf(n1, z1, known != nullptr ? kOddWidth : 5), len2 = wnaf(n2, z2, 5);
         const int16_t *nafs[2] = {n1, n2};
         MPt acc{};
         bool started = false, stale = false;
@@ -425,7 +434,7 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
             for (int s = 0; s < 2; ++s) {
                 const int dgt = nafs[s][i];
                 if (dgt == 0) continue;
-                TPt e = tabs[s][(dgt < 0 ? -dgt : dgt) >> 1];
+                TPt e = entry(s, (dgt < 0 ? -dgt : dgt) >> 1);
                 if (dgt < 0) fe_neg(m, e.Y, e.Y);
                 if (!started) {
                     acc = from_table(m, c.a, e);

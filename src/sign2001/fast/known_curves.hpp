@@ -14,11 +14,13 @@ namespace tavel::sign2001 {
 
 // A parameter set as set_parms stores it: p with its Montgomery constant
 // word, R^2 mod p, q, and a, b and the base point's x and y in Montgomery form (all
-// interface words), with the comb table (2j+1) * 2^(6i) * P in Montgomery
-// form (known_tables.cpp, generated).
+// interface words), with the comb table (2j+1) * 2^(6i) * P and the odd
+// multiples (2j+1) * P for verification's width-9 digits (kOddWidth), in
+// Montgomery form (known_tables.cpp, generated).
 struct KnownCurve {
     uint32_t p[9], p_r2[8], q[8], a_mont[8], b_mont[8], x_mont[8], y_mont[8];
     const AffinePt (*comb)[kTableEntries];
+    const AffinePt *odd;
 };
 
 constexpr int kKnownCurveCount = 4;
