@@ -121,10 +121,14 @@ int b64_value(char c) {
 }  // namespace
 
 std::string pem(const char *label, const Bytes &der) {
-    std::string out = "-----BEGIN ";
+    // Reserved once, so that growing leaves no copy of a secret key behind.
+    std::string out;
+    out.reserve(2 * std::strlen(label) + 32 + der.size() / 3 * 4 + der.size() / 48 + 8);
+    out += "-----BEGIN ";
     out += label;
     out += "-----\n";
     std::string line;
+    line.reserve(64);
     for (size_t i = 0; i < der.size(); i += 3) {
         uint32_t v = static_cast<uint32_t>(der[i]) << 16;
         if (i + 1 < der.size()) v |= static_cast<uint32_t>(der[i + 1]) << 8;
@@ -162,6 +166,7 @@ bool unpem(const std::string &text, std::string &label, Bytes &der) {
     end += "-----";
     size_t body = le + 5, e = text.find(end, body);
     if (e == std::string::npos) return false;
+    der.reserve((e - body) / 4 * 3 + 3);  // one allocation: no stray copies of a secret
     uint32_t acc = 0;
     int bits = 0, pad = 0;
     for (size_t i = body; i < e; ++i) {

@@ -38,14 +38,19 @@ Bytes algorithm_id(const KeyFile &k) {
 }  // namespace
 
 namespace {
+// Built in place, every buffer that holds the secret allocated once and
+// wiped: no temporary copy of it is left in freed memory.
 Bytes private_key_info(const KeyFile &k) {
-    Bytes le(32);
-    reverse_into(k.secret.data(), le.data());
-    Bytes octets = der::tlv(der::kOctetString, le);
-    wipe(le);
-    Bytes body = der::tlv(der::kSequence,
-                          der::concat({der::tlv(der::kInteger, Bytes{0}), algorithm_id(k), octets}));
-    wipe(octets);
+    const Bytes alg = algorithm_id(k);
+    Bytes inner(3 + alg.size() + 34, 0);
+    inner[0] = der::kInteger;  // version 0
+    inner[1] = 1;
+    std::copy(alg.begin(), alg.end(), inner.begin() + 3);
+    inner[3 + alg.size()] = der::kOctetString;
+    inner[4 + alg.size()] = 32;
+    reverse_into(k.secret.data(), inner.data() + 5 + alg.size());
+    Bytes body = der::tlv(der::kSequence, inner);
+    wipe(inner);
     return body;
 }
 }  // namespace
@@ -82,7 +87,8 @@ bool KeyFile::parse_pem(const std::string &path, const std::string &text) {
     Bytes data;
     if (!der::unpem(text, label, data))
         return error("%s: not a key file (no well-formed PEM block)", path.c_str()) == kExitOk;
-    if (label == "ENCRYPTED PRIVATE KEY") {
+    const bool encrypted = label == "ENCRYPTED PRIVATE KEY";
+    if (encrypted) {
         Bytes plain;
         bool ok = decrypt_pkcs8(path, data, plain);
         wipe(data);
@@ -173,7 +179,8 @@ bool KeyFile::parse_pem(const std::string &path, const std::string &text) {
     wipe(data);
     if (!ok) {
         wipe(secret);
-        return error("%s: not a usable GOST key: %s", path.c_str(), why.c_str()) == kExitOk;
+        return error("%s: not a usable GOST key: %s%s", path.c_str(), why.c_str(),
+                     encrypted ? " (or the passphrase is wrong)" : "") == kExitOk;
     }
     return true;
 }
