@@ -66,7 +66,7 @@ int mac_file_with_progress(const std::string &name, uint8_t mac[8]) {
         Progress progress(name, static_cast<int64_t>(st.st_size));
         long long seen = 0;
         while (!done) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
             long long pos = position_of(st.st_dev, st.st_ino);
             if (pos > seen) {
                 progress.advance(static_cast<size_t>(pos - seen));
