@@ -9,6 +9,10 @@
 #endif
 
 #include <sys/types.h>
+#if !defined(_WIN32)
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <cstdio>
 
@@ -57,9 +61,26 @@ struct FileMacWork {
     uint8_t buf[kChunk];
 };
 
+// The runtime's open for binary reading, except that on POSIX systems it
+// does not wait: opening a FIFO that has no writer would block until one
+// appears. The descriptor is then made blocking again and read as usual (a
+// FIFO fails its seek, 11, as it would after the runtime's open).
+std::FILE *open_for_reading(const char *filename) noexcept {
+#if defined(_WIN32)
+    return std::fopen(filename, "rb");
+#else
+    const int fd = ::open(filename, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const int fl = ::fcntl(fd, F_GETFL);
+    std::FILE *f = fl < 0 || ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK) != 0 ? nullptr : ::fdopen(fd, "rb");
+    if (f == nullptr) ::close(fd);
+    return f;
+#endif
+}
+
 int mac_file(const char *filename, void *mac, FileMacWork &w) noexcept {
     std::memcpy(&w.sbox, &default_sbox, sizeof w.sbox);
-    std::FILE *f = std::fopen(filename, "rb");
+    std::FILE *f = open_for_reading(filename);
     if (f == nullptr) return TAVEL_FILE_OPEN;
     int64_t length = 0;
     if (measure_file(f, &length) != TAVEL_OK) {

@@ -179,17 +179,17 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_2001_gen_public_key(LR34_10_2001_ctx *ctx
     if ((ctx->flags & kSecret) == 0) return TAVEL_NO_KEY;
     masked_key &sk = ctx->secret_key;
     // A secret that is 0 modulo q, or a result at infinity, would publish the
-    // point at infinity: refused, nothing written.
+    // point at infinity: refused, nothing written, nothing drawn. The plain d
+    // lives in a local wiped on every return; the re-mask draws as the mask
+    // over the record's words did.
     uint32_t d[kWords];
     for (int i = 0; i < kWords; ++i) d[i] = sk.masked[i] + sk.mask[i];
-    const int degenerate = refuse_zero_mod_q(ctx, d);
-    wipe(d, sizeof d);
-    if (degenerate != 0) return degenerate;
-    for (int i = 0; i < kWords; ++i) sk.masked[i] += sk.mask[i];
     LCuPoint pub;
-    Tavel_LCuPower(&ctx->base, sk.masked, &pub, ctx);
-    cipher::masked_key_mask(ctx->rng, &sk);
-    if (refuse_infinity(&pub) != 0) return TAVEL_BAD_PARAMETER;
+    scoped_wipe guard(d, pub);
+    if (int st = refuse_zero_mod_q(ctx, d)) return st;
+    Tavel_LCuPower(&ctx->base, d, &pub, ctx);
+    if (int st = refuse_infinity(&pub)) return st;
+    cipher::masked_key_remask(ctx->rng, &sk);
     ctx->public_key = pub;
     ctx->flags |= kPublic;
     return TAVEL_OK;

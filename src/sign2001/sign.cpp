@@ -227,29 +227,23 @@ TAVEL_API int TAVEL_CALL Tavel_LR34_10_2001_gen_mutual_key(LR34_10_2001_ctx *ctx
 
     masked_key &sk = ctx->secret_key;
     // A secret that is 0 modulo q, or a shared point at infinity, gives a
-    // value anyone knows: refused, nothing written.
+    // value anyone knows: refused, nothing written, nothing drawn (d lives
+    // in a local wiped on every return).
     uint32_t d[kWords];
     for (int i = 0; i < kWords; ++i) d[i] = sk.masked[i] + sk.mask[i];
-    const int degenerate = refuse_zero_mod_q(ctx, d);
-    wipe(d, sizeof d);
-    if (degenerate != 0) return degenerate;
-    for (int i = 0; i < kWords; ++i) sk.masked[i] += sk.mask[i];
+    LCuPoint res;
+    scoped_wipe guard(d, res, pt);
+    if (int st = refuse_zero_mod_q(ctx, d)) return st;
     LCuToJacobian(ctx, &pt);
     Tavel_LIntToMont(ctx, &pt);
-    LCuPoint res;
-    Tavel_LCuPower(&pt, sk.masked, &res, ctx);
-    cipher::masked_key_mask(ctx->rng, &sk);
-    if (refuse_infinity(&res) != 0) {
-        wipe(&res, sizeof res);
-        return TAVEL_BAD_PARAMETER;
-    }
+    Tavel_LCuPower(&pt, d, &res, ctx);
+    if (int st = refuse_infinity(&res)) return st;
+    cipher::masked_key_remask(ctx->rng, &sk);
     LCuToAffine(ctx, &res);
     Tavel_LMontToInt(ctx, &res);
     bswap_words(res.X, kWords);
     bswap_words(res.Y, kWords);
     *out = res;
-    wipe(&res, sizeof res);
-    wipe(&pt, sizeof pt);
     return TAVEL_OK;
 }
 

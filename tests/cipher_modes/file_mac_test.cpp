@@ -120,6 +120,11 @@ TEST(FileMac, StatusCodes) {
     EXPECT_EQ(to_hex(m, 8), "7777777777777777");
     ::close(fds[0]);
     ::close(fds[1]);
+    // A FIFO without a writer: the open does not wait for one; 11 as for the pipe.
+    const TempFile fifo("fifo");
+    ASSERT_EQ(::mkfifo(fifo.path.string().c_str(), 0600), 0);
+    EXPECT_EQ(Tavel_G28147_1989_mac_file_const(fifo.path.string().c_str(), m), TAVEL_FILE_SEEK);
+    EXPECT_EQ(to_hex(m, 8), "7777777777777777");
     // A directory opens for reading on Linux, and its reads fail: 12, with
     // mac holding the initial value. Other outcomes are allowed where the
     // file system reports no length for it.

@@ -99,8 +99,20 @@ TEST(Sign2001Degenerate, ResultsAtInfinityRefusedAndNothingWritten) {
     LCuPoint out;
     std::memset(&out, 0x5a, sizeof out);
     const LCuPoint untouched = out;
+    auto record = bytes_of(c);
+    auto generator = bytes_of(rng);
     const int mutual = Tavel_LR34_10_2001_gen_mutual_key(&c, &peer, &out);
+    if (mutual != TAVEL_OK) {  // a refusal writes nothing and draws nothing
+        EXPECT_EQ(bytes_of(c), record);
+        EXPECT_EQ(bytes_of(rng), generator);
+    }
+    record = bytes_of(c);
+    generator = bytes_of(rng);
     const int pub = Tavel_LR34_10_2001_gen_public_key(&c);
+    if (pub != TAVEL_OK) {
+        EXPECT_EQ(bytes_of(c), record);
+        EXPECT_EQ(bytes_of(rng), generator);
+    }
     // Either the arithmetic finds the true multiple 3G (a point, status 0)
     // or it meets infinity and the call refuses: never infinity with 0.
     if (pub == TAVEL_OK) {
