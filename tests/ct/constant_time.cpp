@@ -16,6 +16,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
@@ -58,32 +59,14 @@ void scenario(const char *name, Known known, F f) {
 
 // A generator in a fixed state whose words are then secret.
 Random_ctx secret_rng(uint32_t base) {
-    Random_ctx r{};
-    Tavel_ForceRandom_(&r, base, base * 3 + 1, base * 5 + 2, base * 7 + 3, base * 11 + 4,
-                       base * 13 + 5, base * 17 + 6, base * 19 + 7, 1);
+    Random_ctx r = tavel::test::forced_rng(base);
     secret(r.gen, sizeof r.gen);
     secret(r.saved_gen, sizeof r.saved_gen);
     return r;
 }
 
-G28147_1989_sbox test_sbox() {
-    // The GOST R 34.11-94 test boxes, K8 first (public).
-    static const uint8_t rows[8][16] = {
-        {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
-        {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
-        {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
-        {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
-        {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
-        {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
-        {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
-        {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3}};
-    G28147_1989_sbox s{};
-    std::memcpy(s.rows, rows, sizeof rows);
-    return s;
-}
-
 struct CipherInputs {
-    G28147_1989_sbox sbox = test_sbox();
+    G28147_1989_sbox sbox = tavel::test::test_sbox();
     Random_ctx rng = secret_rng(0x1234567u);
     uint8_t key[32];
     uint8_t iv[8];

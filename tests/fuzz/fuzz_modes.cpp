@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
@@ -28,17 +29,6 @@ struct Input {
     }
 };
 
-// The GOST R 34.11-94 test boxes, K8 first.
-constexpr uint8_t kRows[8][16] = {
-    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
-    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
-    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
-    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
-    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
-    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
-    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
-    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3}};
-
 // A failed check names itself, then stops the run (libFuzzer keeps the input).
 void must_at(bool ok, const char *what, int line) {
     if (!ok) {
@@ -47,13 +37,6 @@ void must_at(bool ok, const char *what, int line) {
     }
 }
 #define must(x) must_at((x), #x, __LINE__)
-
-Random_ctx rng_of(uint32_t base) {
-    Random_ctx r{};
-    Tavel_ForceRandom_(&r, base, base + 1, base + 2, base + 3, base + 4, base + 5, base + 6,
-                       base + 7, 1);
-    return r;
-}
 
 // Calls f(offset, length) over the data in the given cuts, the rest last.
 template <class F>
@@ -74,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     uint8_t key[32], iv[8], choice = 0;
     if (!in.take(key, 32) || !in.take(iv, 8) || !in.take(&choice, 1)) return 0;
     G28147_1989_sbox sbox{};
-    std::memcpy(sbox.rows, kRows, sizeof kRows);
+    std::memcpy(sbox.rows, tavel::test::kTestRows, sizeof sbox.rows);
     if (choice & 1) {
         uint8_t nib[64];
         if (!in.take(nib, 64)) return 0;
@@ -87,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const std::size_t n = msg.size();
     msg.push_back(0);  // never an empty buffer: the calls refuse null pointers
     std::vector<uint8_t> one(n + 1), pieces(n + 1), back(n + 1);
-    Random_ctx rng = rng_of(7);
+    Random_ctx rng = tavel::test::forced_rng(7);
     const int st = [&] {
         G28147_1989_block_ctx c;
         Tavel_G28147_1989_block_clear(&c);

@@ -12,20 +12,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
-
-// The GOST R 34.11-94 test boxes, K8 first.
-constexpr uint8_t kRows[8][16] = {
-    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
-    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
-    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
-    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
-    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
-    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
-    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
-    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3}};
 
 struct Range {
     std::size_t begin, end;
@@ -58,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     const uint8_t *p = data + 1;
     const std::size_t n = size - 1;
     G28147_1989_sbox sbox{};
-    std::memcpy(sbox.rows, kRows, sizeof kRows);
+    std::memcpy(sbox.rows, tavel::test::kTestRows, sizeof sbox.rows);
     Random_ctx rng{};
     Tavel_ForceRandom_(&rng, 1, 2, 3, 4, 5, 6, 7, 8, 1);
     uint8_t key[32] = {1, 2, 3}, iv[8] = {4, 5, 6}, in[200] = {7}, out[200], tag[32];

@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "sign2001/sign2001.hpp"
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
@@ -32,13 +33,6 @@ void hex32(const char *h, uint8_t *out) {
         auto nib = [](char c) { return c <= '9' ? c - '0' : c - 'a' + 10; };
         out[i] = static_cast<uint8_t>(nib(h[2 * i]) << 4 | nib(h[2 * i + 1]));
     }
-}
-
-Random_ctx rng_of(uint32_t base) {
-    Random_ctx r{};
-    Tavel_ForceRandom_(&r, base, base + 1, base + 2, base + 3, base + 4, base + 5, base + 6,
-                       base + 7, 1);
-    return r;
 }
 
 // The built-in curve, or GOST2001-CryptoPro-A through the custom path.
@@ -84,7 +78,7 @@ void multiply(const LR34_10_2001_ctx *c, const uint32_t k[8], LCuPoint *out) {
 }
 
 void power_paths(const uint8_t *v, bool custom) {
-    Random_ctx rng = rng_of(1);
+    Random_ctx rng = tavel::test::forced_rng(1);
     LR34_10_2001_ctx c;
     set_curve(&c, &rng, custom);
     uint32_t k[8];
@@ -100,7 +94,7 @@ void power_paths(const uint8_t *v, bool custom) {
 }
 
 void keys_and_agreement(const uint8_t *v, bool custom) {
-    Random_ctx rng = rng_of(2);
+    Random_ctx rng = tavel::test::forced_rng(2);
     LR34_10_2001_ctx a, b;
     set_curve(&a, &rng, custom);
     set_curve(&b, &rng, custom);
@@ -124,7 +118,7 @@ void keys_and_agreement(const uint8_t *v, bool custom) {
 }
 
 void arbitrary_2001(const uint8_t *v, bool custom) {
-    Random_ctx rng = rng_of(3);
+    Random_ctx rng = tavel::test::forced_rng(3);
     LR34_10_2001_ctx c;
     set_curve(&c, &rng, custom);
     must(Tavel_LR34_10_2001_gen_secret_key(&c) == 0);
@@ -142,7 +136,7 @@ void arbitrary_2001(const uint8_t *v, bool custom) {
 }
 
 void arbitrary_94(const uint8_t *v) {
-    Random_ctx rng = rng_of(4);
+    Random_ctx rng = tavel::test::forced_rng(4);
     LR34_10_1994_ctx c;
     Tavel_LR34_10_1994_clear(&c);
     must(Tavel_LR34_10_1994_set_parms(&c, &rng, nullptr, 64, nullptr, 32, nullptr) == 0);

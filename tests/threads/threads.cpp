@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/test_support.hpp"
 #include "tavel.h"
 
 namespace {
@@ -17,25 +18,7 @@ namespace {
 constexpr int kThreads = 4;
 constexpr int kRounds = 3;
 
-// The GOST R 34.11-94 test boxes, K8 first.
-constexpr uint8_t kRows[8][16] = {
-    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
-    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
-    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
-    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
-    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
-    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
-    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
-    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3}};
-
 G28147_1989_sbox shared_sbox;
-
-Random_ctx fixed_rng(uint32_t base) {
-    Random_ctx r{};
-    Tavel_ForceRandom_(&r, base, base * 3 + 1, base * 5 + 2, base * 7 + 3, base * 11 + 4,
-                       base * 13 + 5, base * 17 + 6, base * 19 + 7, 1);
-    return r;
-}
 
 // What one thread computes; equal for every thread (same inputs and seeds).
 struct Results {
@@ -49,7 +32,7 @@ struct Results {
 };
 
 void run_families(Results &out) {
-    Random_ctx rng = fixed_rng(0x1234u);
+    Random_ctx rng = tavel::test::forced_rng(0x1234u);
     uint8_t key[32], iv[8], data[300];
     for (int i = 0; i < 32; ++i) key[i] = static_cast<uint8_t>(i * 13 + 7);
     for (int i = 0; i < 8; ++i) iv[i] = static_cast<uint8_t>(i + 1);
@@ -122,7 +105,7 @@ void run_families(Results &out) {
 }  // namespace
 
 int main() {
-    std::memcpy(shared_sbox.rows, kRows, sizeof kRows);
+    shared_sbox = tavel::test::test_sbox();
     Results expected;
     run_families(expected);  // also expands the shared record once
     if (expected.status != 0 || !expected.sig94_ok || !expected.sig2001_ok) {
