@@ -68,15 +68,12 @@ TAVEL_FORCE_INLINE void lanes_rounds(const F &f, const uint32_t k[8], uint32_t a
     loop_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
         using R = decltype(r);
         for (std::size_t j = 0; j < N; ++j) {
-            if constexpr (R::into_b) {
-                uint32_t y = f(a[j] + key_word(kp, R::key));
-                TAVEL_IN_GPR(y);
-                b[j] ^= y;
-            } else {
-                uint32_t y = f(b[j] + key_word(kp, R::key));
-                TAVEL_IN_GPR(y);
-                a[j] ^= y;
-            }
+            uint32_t &dst = R::into_b ? b[j] : a[j];
+            uint32_t y = f((R::into_b ? a[j] : b[j]) + key_word(kp, R::key));
+            // One lane (a chain) is never vectorised: there the XOR into the
+            // other half may be merged with the lookups.
+            if constexpr (N > 1) TAVEL_IN_GPR(y);
+            dst ^= y;
         }
     });
 }
