@@ -27,6 +27,14 @@ void make_rotated_tables(const uint32_t *T, rotated_tables &w) noexcept;
 // R34_11_1994_step with the round computed from rotated tables of the same T.
 void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#define TAVEL_HASH_X86 1
+// The SSE2 forms of R34_11_1994_step and step_rotated (step_sse2.cpp); the
+// processor must have SSE2.
+void step_sse2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
+void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+#endif
+
 // acc = (acc + x) mod 2^(8n), both least significant byte first; returns the
 // carry out of the top byte. n <= 0 does nothing and returns 0.
 uint32_t R34_11_1994_add(int n, uint8_t *acc, const uint8_t *x) noexcept;

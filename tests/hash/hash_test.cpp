@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "cipher/kernel_forms.hpp"
 #include "cipher/sbox.hpp"
 #include "frame/frame.hpp"
 #include "hash/hash.hpp"
@@ -335,9 +336,14 @@ TEST(HashAdd, CarriesAndReturnsCarryOut) {
 
 // Updates of random sizes (zero included): every field after every call,
 // and every final, equal the byte-at-a-time model.
+// In every form of the step (SSE2, portable), short updates and long ones
+// (rotated tables) alike.
 TEST_F(Hash, AnySplittingMatchesByteModel) {
     const size_t lengths[] = {0, 1, 31, 32, 33, 63, 64, 65, 96, 97, 200, 1000, 4099};
+    for (const auto &form : tavel::test::kernel_forms())
     for (size_t len : lengths) {
+        SCOPED_TRACE(form.name);
+        tavel::test::ForcedForm forced(form);
         for (int split = 0; split < 6; ++split) {
             const Bytes msg = random_bytes(len);
             start();

@@ -1,0 +1,54 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
+// The GOST R 34.11-94 step function with SSE2 (key generation and mixing as
+// vector shuffles and masks). The 32-bit builds compile only this file for
+// SSE2 and run it only where the processor reports it.
+#include "hash.hpp"
+
+#if defined(TAVEL_HASH_X86)
+// The standard headers are read before the instruction set is switched, so
+// none of their inline functions is compiled for SSE2 here; the library's
+// that follow are templates and always-inline helpers, none emitted out of
+// line: this object defines only the two functions below.
+#include <emmintrin.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
+#include <utility>
+
+#if !defined(__SSE2__)
+#define TAVEL_HASH_SWITCHED 1
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("sse2")
+#endif
+#endif
+
+#define TAVEL_HASH_SSE2 1
+#include "step_impl.hpp"
+
+namespace tavel::hash {
+
+void step_sse2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
+    step(ByteRound::make(T), H, M);
+}
+
+void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
+    step(RotatedRound{w.r}, H, M);
+}
+
+}  // namespace tavel::hash
+
+#if defined(TAVEL_HASH_SWITCHED)
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+#endif
+#endif
