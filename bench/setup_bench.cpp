@@ -23,60 +23,56 @@ struct Message {
     G28147_1989_sbox sbox = tavel::cipher::default_sbox;
     Random_ctx rng{};
     uint8_t buf[kMessage] = {};
+    uint8_t mac[8] = {};
 };
 
 void report(benchmark::State &st) {
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations()) * kMessage);
 }
 
-void BM_Tavel_SetupEcb(benchmark::State &st) {
+// body(message, context) once per iteration: clear, init and data.
+template <class Ctx, class Body>
+void fresh_key(benchmark::State &st, Body body) {
     Message m;
-    G28147_1989_block_ctx c;
+    Ctx c;
     for (auto _ : st) {
+        body(m, c);
+        benchmark::DoNotOptimize(m.buf);
+    }
+    report(st);
+}
+
+void BM_Tavel_SetupEcb(benchmark::State &st) {
+    fresh_key<G28147_1989_block_ctx>(st, [](Message &m, G28147_1989_block_ctx &c) {
         Tavel_G28147_1989_block_clear(&c);
         Tavel_G28147_1989_block_init(&c, &m.sbox, &m.rng, kKey);
         Tavel_G28147_1989_block_encrypt(&c, m.buf, m.buf, kMessage / 8);
-        benchmark::DoNotOptimize(m.buf);
-    }
-    report(st);
+    });
 }
 
 void BM_Tavel_SetupGamma(benchmark::State &st) {
-    Message m;
-    G28147_1989_gamma_ctx c;
-    for (auto _ : st) {
+    fresh_key<G28147_1989_gamma_ctx>(st, [](Message &m, G28147_1989_gamma_ctx &c) {
         Tavel_G28147_1989_gamma_clear(&c);
         Tavel_G28147_1989_gamma_init(&c, &m.sbox, &m.rng, kKey, kIv);
         Tavel_G28147_1989_gamma_crypt(&c, m.buf, m.buf, kMessage);
-        benchmark::DoNotOptimize(m.buf);
-    }
-    report(st);
+    });
 }
 
 void BM_Tavel_SetupCfb(benchmark::State &st) {
-    Message m;
-    G28147_1989_gamma_ofb_ctx c;
-    for (auto _ : st) {
+    fresh_key<G28147_1989_gamma_ofb_ctx>(st, [](Message &m, G28147_1989_gamma_ofb_ctx &c) {
         Tavel_G28147_1989_gamma_ofb_clear(&c);
         Tavel_G28147_1989_gamma_ofb_init(&c, &m.sbox, &m.rng, kKey, kIv);
         Tavel_G28147_1989_gamma_ofb_encrypt(&c, m.buf, m.buf, kMessage);
-        benchmark::DoNotOptimize(m.buf);
-    }
-    report(st);
+    });
 }
 
 void BM_Tavel_SetupMac(benchmark::State &st) {
-    Message m;
-    G28147_1989_mac_ctx c;
-    uint8_t mac[8];
-    for (auto _ : st) {
+    fresh_key<G28147_1989_mac_ctx>(st, [](Message &m, G28147_1989_mac_ctx &c) {
         Tavel_G28147_1989_mac_clear(&c);
         Tavel_G28147_1989_mac_init(&c, &m.sbox, &m.rng, kKey, kIv);
         Tavel_G28147_1989_mac_update(&c, m.buf, kMessage);
-        Tavel_G28147_1989_mac_final(&c, mac);
-        benchmark::DoNotOptimize(mac);
-    }
-    report(st);
+        Tavel_G28147_1989_mac_final(&c, m.mac);
+    });
 }
 
 gcry_cipher_hd_t gcrypt_cipher(int mode) {

@@ -3,6 +3,7 @@
 // The byte-sliced kernel on AVX2: groups of 32 blocks. Only this file is
 // compiled for AVX2; it runs only where the processor reports it.
 #include "kernels.hpp"
+#include "target.hpp"
 
 #if defined(TAVEL_CIPHER_X86)
 // The library headers that follow the target switch see these already
@@ -15,12 +16,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+TAVEL_TARGET_BEGIN("avx2")
 
 #include "sliced_kernel.hpp"
 #include "word_kernel.hpp"
@@ -108,9 +104,5 @@ void crypt_words_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_
 
 }  // namespace tavel::cipher
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVEL_TARGET_END
 #endif

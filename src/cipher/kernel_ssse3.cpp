@@ -3,6 +3,7 @@
 // The byte-sliced kernel on SSSE3: groups of 16 blocks. Only this file is
 // compiled for SSSE3; it runs only where the processor reports it.
 #include "kernels.hpp"
+#include "target.hpp"
 
 #if defined(TAVEL_CIPHER_X86)
 // The library headers that follow the target switch see these already
@@ -15,12 +16,7 @@
 #include <type_traits>
 #include <utility>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("ssse3"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("ssse3")
-#endif
+TAVEL_TARGET_BEGIN("ssse3")
 
 #include "sliced_kernel.hpp"
 #include "word_kernel.hpp"
@@ -101,9 +97,5 @@ void crypt_words_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32
 
 }  // namespace tavel::cipher
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVEL_TARGET_END
 #endif

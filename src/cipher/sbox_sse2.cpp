@@ -5,18 +5,14 @@
 // record holds and stored only where it differs. Only this file is compiled
 // for SSE2 (the 32-bit builds run it only where the processor reports it).
 #include "kernels.hpp"
+#include "target.hpp"
 
 #if defined(TAVEL_CIPHER_X86)
 #include <emmintrin.h>
 
 #include <cstdint>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("sse2")
-#endif
+TAVEL_TARGET_BEGIN("sse2")
 
 namespace tavel::cipher {
 namespace {
@@ -62,9 +58,5 @@ void expand_sbox_sse2(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexce
 }
 }  // namespace tavel::cipher
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVEL_TARGET_END
 #endif

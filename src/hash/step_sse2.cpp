@@ -3,6 +3,7 @@
 // The GOST R 34.11-94 step function with SSE2 (key generation and mixing as
 // vector shuffles and masks). The 32-bit builds compile only this file for
 // SSE2 and run it only where the processor reports it.
+#include "../cipher/target.hpp"
 #include "hash.hpp"
 
 #if defined(TAVEL_HASH_X86)
@@ -21,12 +22,7 @@
 
 #if !defined(__SSE2__)
 #define TAVEL_HASH_SWITCHED 1
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("sse2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("sse2")
-#endif
+TAVEL_TARGET_BEGIN("sse2")
 #endif
 
 #define TAVEL_HASH_SSE2 1
@@ -45,10 +41,6 @@ void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M)
 }  // namespace tavel::hash
 
 #if defined(TAVEL_HASH_SWITCHED)
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+TAVEL_TARGET_END
 #endif
 #endif
