@@ -3,6 +3,7 @@
 // Simple replacement (electronic code book) mode.
 #include "../frame/frame.hpp"
 #include "core.hpp"
+#include "kernels.hpp"
 #include "masked_key.hpp"
 #include "mode_frame.hpp"
 #include "sbox.hpp"
@@ -18,6 +19,10 @@ template <bool Decrypt>
 int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t nblocks) {
     if (int st = mode_data_check(ctx, in, out, kMagic)) return st;
 
+    // The re-mask's draws come first here: the data does not use the
+    // generator, so they are the same draws.
+    mask_job job;
+    masked_key_begin(ctx->rng, job);
     if (nblocks > 0) {
         constexpr std::size_t kChunk = 64;  // blocks per local buffer
         uint32_t k[8];
@@ -30,10 +35,16 @@ int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t n
         while (left > 0) {
             const std::size_t n = left < kChunk ? left : kChunk;
             load_be_words(buf, src, 2 * n);
-            if constexpr (Decrypt)
+            if (left == n && masking_kernel_for(n)) {
+                // A short run carries the whitening of the re-mask.
+                crypt_blocks_masking(T, k, buf, buf, n, Decrypt, default_lookup(), job.white,
+                                     job.mask);
+                job.whitened = true;
+            } else if constexpr (Decrypt) {
                 decrypt_blocks(T, k, buf, buf, n);
-            else
+            } else {
                 encrypt_blocks(T, k, buf, buf, n);
+            }
             store_be_words(dst, buf, 2 * n);
             src += 8 * n;
             dst += 8 * n;
@@ -42,7 +53,7 @@ int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t n
         wipe(k, sizeof k);
         wipe(buf, sizeof buf);
     }
-    masked_key_remask(ctx->rng, &ctx->key);
+    masked_key_finish(&ctx->key, job);
     return TAVEL_OK;
 }
 

@@ -58,8 +58,8 @@ void gamma_groups(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_t
 // counters of the batch, encrypted together, XORed into the output; last
 // receives the final gamma block.
 void gamma_batches(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_t &n4,
-                   const uint8_t *src, uint8_t *dst, std::size_t blocks,
-                   uint32_t last[2]) noexcept {
+                   const uint8_t *src, uint8_t *dst, std::size_t blocks, uint32_t last[2],
+                   mask_job &job) noexcept {
     uint32_t words[2 * kBatchBlocks];
     while (blocks > 0) {
         const std::size_t n = blocks < kBatchBlocks ? blocks : kBatchBlocks;
@@ -68,7 +68,14 @@ void gamma_batches(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_
             words[2 * i] = n3;
             words[2 * i + 1] = n4;
         }
-        encrypt_blocks(T, k, words, words, n);
+        if (n == blocks && !job.whitened && masking_kernel_for(n)) {
+            // A short last batch carries the whitening of the re-mask.
+            crypt_blocks_masking(T, k, words, words, n, false, default_lookup(), job.white,
+                                 job.mask);
+            job.whitened = true;
+        } else {
+            encrypt_blocks(T, k, words, words, n);
+        }
         for (std::size_t i = 0; i < 2 * n; ++i)
             store_be32(dst + 4 * i, load_be32(src + 4 * i) ^ words[i]);
         src += 8 * n;
@@ -83,7 +90,7 @@ void gamma_batches(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_
 }
 
 void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
-                  std::size_t left) noexcept {
+                  std::size_t left, mask_job &job) noexcept {
     // The rest of the current block.
     while (left > 0 && ctx->gamma_pos < 8) {
         *dst++ = static_cast<uint8_t>(*src++ ^ ctx->gamma[ctx->gamma_pos++]);
@@ -105,7 +112,7 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
     if (whole > 0) {
         uint32_t last[2];
         if (vector) {
-            gamma_batches(T, k, n3, n4, src, dst, whole, last);
+            gamma_batches(T, k, n3, n4, src, dst, whole, last, job);
         } else if (whole >= kRotatedTablesFrom) {
             with_rotated_tables(T, [&](const uint32_t *R) {
                 gamma_groups<true>(R, k, n3, n4, src, dst, whole / kStreamLanes, last);
@@ -175,10 +182,14 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_crypt(G28147_1989_gamma_ctx *ct
                                                        int32_t nbytes) {
     if (int st = cipher::mode_data_check(ctx, in, out, cipher::kMagic)) return st;
     if (!cipher::position_ok(ctx->gamma_pos, 8)) return TAVEL_BAD_PARAMETER;
+    // The re-mask's draws come first: the data does not use the generator,
+    // so they are the same draws.
+    cipher::mask_job job;
+    cipher::masked_key_begin(ctx->rng, job);
     if (nbytes > 0)
         cipher::gamma_stream(ctx, static_cast<const uint8_t *>(in), static_cast<uint8_t *>(out),
-                             static_cast<std::size_t>(nbytes));
-    cipher::masked_key_remask(ctx->rng, &ctx->key);
+                             static_cast<std::size_t>(nbytes), job);
+    cipher::masked_key_finish(&ctx->key, job);
     return TAVEL_OK;
 }
 

@@ -102,6 +102,14 @@ void crypt_words_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_
     _mm256_zeroupper();
 }
 
+void crypt_words_masking_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                              uint32_t *out, std::size_t nblocks, bool decrypt,
+                              const uint32_t *D, const uint32_t white[8],
+                              uint32_t mask[8]) noexcept {
+    crypt_words_masking<Avx2>(n, k, in, out, nblocks, decrypt, D, white, mask);
+    _mm256_zeroupper();
+}
+
 }  // namespace tavel::cipher
 
 TAVEL_TARGET_END

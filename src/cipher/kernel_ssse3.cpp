@@ -95,6 +95,13 @@ void crypt_words_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32
     crypt_words<Ssse3>(n, k, in, out, nblocks, decrypt);
 }
 
+void crypt_words_masking_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                               uint32_t *out, std::size_t nblocks, bool decrypt,
+                               const uint32_t *D, const uint32_t white[8],
+                               uint32_t mask[8]) noexcept {
+    crypt_words_masking<Ssse3>(n, k, in, out, nblocks, decrypt, D, white, mask);
+}
+
 }  // namespace tavel::cipher
 
 TAVEL_TARGET_END

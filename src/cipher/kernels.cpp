@@ -67,6 +67,41 @@ constexpr KernelSet kSsse3 = {crypt_blocks_ssse3, kSsse3Width, crypt_words_ssse3
 }  // namespace
 #endif
 
+// One or two groups of the word kernel: 8 to 11 blocks on AVX2, 8 on SSSE3.
+bool masking_kernel_for(std::size_t nblocks) noexcept {
+#if defined(TAVEL_CIPHER_X86)
+    if (nblocks < kWordsFrom || nblocks >= kVectorFrom) return false;
+    if (cpu::has(cpu::kAvx2)) return nblocks <= 2 * kAvx2Words;
+    return cpu::has(cpu::kSsse3) && nblocks <= 2 * kSsse3Words;
+#else
+    (void)nblocks;
+    return false;
+#endif
+}
+
+void crypt_blocks_masking(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                          uint32_t *out, std::size_t nblocks, bool decrypt, const uint32_t *D,
+                          const uint32_t white[8], uint32_t mask[8]) noexcept {
+#if defined(TAVEL_CIPHER_X86)
+    nibble_tables n;
+    make_nibble_tables(T, n);
+    const bool avx2 = cpu::has(cpu::kAvx2);
+    const std::size_t width = avx2 ? kAvx2Words : kSsse3Words;
+    const std::size_t padded = (nblocks + width - 1) / width * width;
+    uint32_t buf[4 * kAvx2Words] = {};
+    for (std::size_t i = 0; i < 2 * nblocks; ++i) buf[i] = in[i];
+    if (avx2)
+        crypt_words_masking_avx2(n, k, buf, buf, padded, decrypt, D, white, mask);
+    else
+        crypt_words_masking_ssse3(n, k, buf, buf, padded, decrypt, D, white, mask);
+    for (std::size_t i = 0; i < 2 * nblocks; ++i) out[i] = buf[i];
+    wipe(buf, sizeof buf);
+#else
+    (void)T, (void)k, (void)in, (void)out, (void)nblocks, (void)decrypt, (void)D, (void)white,
+        (void)mask;
+#endif
+}
+
 bool have_vector_kernel() noexcept {
 #if defined(TAVEL_CIPHER_X86)
     return cpu::has(cpu::kAvx2) || cpu::has(cpu::kSsse3);

@@ -37,6 +37,17 @@ constexpr std::size_t kWordsFrom = 8;
 // Blocks per batch of the modes that collect their kernel input in a buffer.
 constexpr std::size_t kBatchBlocks = 64;
 
+// A run of this many blocks or more but fewer than kVectorFrom can carry the
+// whitening encryptions of a re-mask (crypt_blocks_masking).
+bool masking_kernel_for(std::size_t nblocks) noexcept;
+
+// Encrypts or decrypts nblocks blocks (masking_kernel_for(nblocks) must hold)
+// and, in the same rounds, the four blocks of mask in place under the key
+// white with the tables D. in and out may be the same array.
+void crypt_blocks_masking(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                          uint32_t *out, std::size_t nblocks, bool decrypt, const uint32_t *D,
+                          const uint32_t white[8], uint32_t mask[8]) noexcept;
+
 // Whether crypt_blocks_vector has a kernel on this processor.
 bool have_vector_kernel() noexcept;
 
@@ -63,6 +74,17 @@ void crypt_words_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_
                       uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 void crypt_words_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+// The same on one or two groups (nblocks one or two times the words per
+// register), encrypting in the same rounds the four blocks of mask in place
+// under the key white with the tables D, in general registers.
+void crypt_words_masking_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                              uint32_t *out, std::size_t nblocks, bool decrypt,
+                              const uint32_t *D, const uint32_t white[8],
+                              uint32_t mask[8]) noexcept;
+void crypt_words_masking_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
+                               uint32_t *out, std::size_t nblocks, bool decrypt,
+                               const uint32_t *D, const uint32_t white[8],
+                               uint32_t mask[8]) noexcept;
 // expand_sbox on SSE2 (sbox_sse2.cpp).
 void expand_sbox_sse2(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept;
 #endif

@@ -10,31 +10,50 @@
 namespace tavel::cipher {
 namespace {
 
-// Draws a mask and a whitening key, and encrypts the mask's four blocks
-// under the whitening key with the built-in tables (constant: nothing to expand).
-void draw_mask(Random_ctx *rng, uint32_t mask[8]) noexcept {
-    uint32_t white[8];
+// Draws a mask and a whitening key.
+void draw(Random_ctx *rng, uint32_t mask[8], uint32_t white[8]) noexcept {
     random::fill_words(rng, mask, 8);
     random::fill_words(rng, white, 8);
+}
+
+// Encrypts the mask's four blocks under the whitening key with the built-in
+// tables (constant: nothing to expand).
+void whiten(uint32_t mask[8], const uint32_t white[8]) noexcept {
     encrypt_blocks(default_lookup(), white, mask, mask, 4);
-    wipe(white, sizeof white);
+}
+
+void install(masked_key *mk, const uint32_t fresh[8]) noexcept {
+    for (int i = 0; i < 8; ++i) {
+        mk->masked[i] = mk->masked[i] + mk->mask[i] - fresh[i];
+        mk->mask[i] = fresh[i];
+    }
 }
 
 }  // namespace
 
 void masked_key_mask(Random_ctx *rng, masked_key *mk) noexcept {
-    draw_mask(rng, mk->mask);
+    uint32_t white[8];
+    draw(rng, mk->mask, white);
+    whiten(mk->mask, white);
+    wipe(white, sizeof white);
     for (int i = 0; i < 8; ++i) mk->masked[i] -= mk->mask[i];
 }
 
+void masked_key_begin(Random_ctx *rng, mask_job &job) noexcept {
+    draw(rng, job.mask, job.white);
+    job.whitened = false;
+}
+
+void masked_key_finish(masked_key *mk, mask_job &job) noexcept {
+    if (!job.whitened) whiten(job.mask, job.white);
+    install(mk, job.mask);
+    wipe(&job, sizeof job);
+}
+
 void masked_key_remask(Random_ctx *rng, masked_key *mk) noexcept {
-    uint32_t fresh[8];
-    draw_mask(rng, fresh);
-    for (int i = 0; i < 8; ++i) {
-        mk->masked[i] = mk->masked[i] + mk->mask[i] - fresh[i];
-        mk->mask[i] = fresh[i];
-    }
-    wipe(fresh, sizeof fresh);
+    mask_job job;
+    masked_key_begin(rng, job);
+    masked_key_finish(mk, job);
 }
 
 void masked_key_load(Random_ctx *rng, masked_key *mk, const void *key) noexcept {

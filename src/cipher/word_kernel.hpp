@@ -112,5 +112,104 @@ TAVEL_FORCE_INLINE void crypt_words(const nibble_tables &n, const uint32_t k[8],
 #endif
 }
 
+// A fresh key mask's four blocks in general registers, encrypted under its
+// whitening key with the built-in tables (D) in the rounds of a vector run:
+// the vector run waits on its latency, the scalar lanes keep the other units
+// busy meanwhile.
+struct MaskLanes {
+    const uint32_t *D;
+    const uint32_t *white;
+    uint32_t a[4], b[4];
+
+    template <std::size_t Index>
+    TAVEL_FORCE_INLINE void round() noexcept {
+        constexpr std::size_t key = kEncryptOrder[Index];
+        const auto *L = reinterpret_cast<const uint32_t(*)[256]>(D);
+        for (int j = 0; j < 4; ++j) {
+            const uint32_t x = (Index % 2 == 0 ? a[j] : b[j]) + white[key];
+            uint32_t y = (L[0][x >> 24] ^ L[1][(x >> 16) & 0xff]) ^
+                         (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]);
+            y = (y << 11) | (y >> 21);
+#if defined(__GNUC__) || defined(__clang__)
+            __asm__("" : "+r"(y));  // scalar, not vector code
+#endif
+            (Index % 2 == 0 ? b[j] : a[j]) ^= y;
+        }
+    }
+};
+
+// One or two groups of V::kWords blocks under key (the data run) together
+// with the mask lanes m, all 32 rounds unrolled.
+template <class V, std::size_t G, const KeyOrder &Order>
+TAVEL_FORCE_INLINE void crypt_word_groups_masking(const WordConsts<V> &c,
+                                                  const typename V::reg key[8],
+                                                  const uint32_t *in, uint32_t *out,
+                                                  MaskLanes &m) noexcept {
+    using R = typename V::reg;
+    R a[G], b[G];
+    for (std::size_t j = 0; j < G; ++j) {
+        const R r0 = V::load(in + 2 * V::kWords * j);
+        const R r1 = V::load(in + 2 * V::kWords * j + V::kWords);
+        a[j] = V::evens(r0, r1);
+        b[j] = V::odds(r0, r1);
+    }
+    run_rounds<Order>([&](auto r) TAVEL_LAMBDA_INLINE {
+        using Rd = decltype(r);
+        for (std::size_t j = 0; j < G; ++j) {
+            if constexpr (Rd::into_b)
+                word_round<V>(c, key[Rd::key], a[j], b[j]);
+            else
+                word_round<V>(c, key[Rd::key], b[j], a[j]);
+        }
+        m.template round<Rd::index>();
+    });
+    for (std::size_t j = 0; j < G; ++j) {
+        V::store(out + 2 * V::kWords * j, V::unpacklo32(b[j], a[j]));
+        V::store(out + 2 * V::kWords * j + V::kWords, V::unpackhi32(b[j], a[j]));
+    }
+}
+
+// crypt_words for one or two groups (nblocks V::kWords or 2 V::kWords),
+// encrypting mask[8] in place under white[8] with the built-in tables D.
+template <class V>
+TAVEL_FORCE_INLINE void crypt_words_masking(const nibble_tables &n, const uint32_t k[8],
+                                            const uint32_t *in, uint32_t *out,
+                                            std::size_t nblocks, bool decrypt,
+                                            const uint32_t *D, const uint32_t white[8],
+                                            uint32_t mask[8]) noexcept {
+    using R = typename V::reg;
+    WordConsts<V> c;
+    load_word_consts<V>(n, c);
+    R key[8];
+    for (int i = 0; i < 8; ++i) key[i] = V::set32(static_cast<int>(k[i]));
+    MaskLanes m{D, white, {}, {}};
+    for (int j = 0; j < 4; ++j) {
+        m.a[j] = mask[2 * j];
+        m.b[j] = mask[2 * j + 1];
+    }
+    const bool two = nblocks > V::kWords;
+    if (decrypt) {
+        if (two)
+            crypt_word_groups_masking<V, 2, kDecryptOrder>(c, key, in, out, m);
+        else
+            crypt_word_groups_masking<V, 1, kDecryptOrder>(c, key, in, out, m);
+    } else {
+        if (two)
+            crypt_word_groups_masking<V, 2, kEncryptOrder>(c, key, in, out, m);
+        else
+            crypt_word_groups_masking<V, 1, kEncryptOrder>(c, key, in, out, m);
+    }
+    for (int j = 0; j < 4; ++j) {
+        mask[2 * j] = m.b[j];
+        mask[2 * j + 1] = m.a[j];
+    }
+    for (auto &r : key) V::store(&r, V::zero());
+    for (auto &w : m.a) w = 0;
+    for (auto &w : m.b) w = 0;
+#if defined(__GNUC__) || defined(__clang__)
+    __asm__ __volatile__("" : : "r"(key), "r"(&m) : "memory");
+#endif
+}
+
 }  // namespace
 }  // namespace tavel::cipher

@@ -14,6 +14,7 @@
 #include "cipher/sbox.hpp"
 #include "kernel_forms.hpp"
 #include "support/test_support.hpp"
+#include "tavel.h"
 
 namespace {
 
@@ -96,6 +97,63 @@ TEST(Kernels, NibbleTablesRebuildTheLookup) {
                 ASSERT_EQ(v, c.sbox.lookup[t][a]) << "table " << t << " entry " << a;
             }
     }
+}
+
+// The short runs that carry the whitening of their own re-mask: data and
+// the whole context (mask, masked key, counters) as the portable form leaves
+// them, for every run length around them, simple replacement both ways and gamma.
+TEST(Kernels, RunsCarryingTheReMaskLeaveThePortableContext) {
+    std::mt19937 g(4242);
+    const Case c = random_case(g, 16);
+    uint8_t key[32], iv[8], data[128];
+    for (auto &b : key) b = static_cast<uint8_t>(g());
+    for (auto &b : iv) b = static_cast<uint8_t>(g());
+    for (auto &b : data) b = static_cast<uint8_t>(g());
+    struct Result {
+        std::vector<uint8_t> out, ctx;
+    };
+    // One call of each kind on fresh contexts under a forced generator.
+    auto run = [&](int kind, int32_t n) {
+        G28147_1989_sbox sbox = c.sbox;
+        Random_ctx rng = tavel::test::forced_rng();
+        Result r;
+        r.out.assign(128, 0);
+        if (kind < 2) {
+            G28147_1989_block_ctx b;
+            Tavel_G28147_1989_block_clear(&b);
+            Tavel_G28147_1989_block_init(&b, &sbox, &rng, key);
+            if (kind == 0)
+                Tavel_G28147_1989_block_encrypt(&b, data, r.out.data(), n);
+            else
+                Tavel_G28147_1989_block_decrypt(&b, data, r.out.data(), n);
+            r.ctx = tavel::test::bytes_of(b.key);
+        } else {
+            G28147_1989_gamma_ctx m;
+            Tavel_G28147_1989_gamma_clear(&m);
+            Tavel_G28147_1989_gamma_init(&m, &sbox, &rng, key, iv);
+            Tavel_G28147_1989_gamma_crypt(&m, data, r.out.data(), 8 * n);
+            m.rng = nullptr;
+            m.sbox = nullptr;
+            r.ctx = tavel::test::bytes_of(m);
+        }
+        const auto g2 = tavel::test::bytes_of(rng);
+        r.ctx.insert(r.ctx.end(), g2.begin(), g2.end());
+        return r;
+    };
+    for (int kind = 0; kind < 3; ++kind)
+        for (int32_t n = 6; n <= 16; ++n) {
+            Result want, got;
+            {
+                ForcedForm portable({"portable", 0u});
+                want = run(kind, n);
+            }
+            for (const auto &form : kernel_forms()) {
+                ForcedForm forced(form);
+                got = run(kind, n);
+                ASSERT_EQ(got.out, want.out) << form.name << " kind " << kind << " n " << n;
+                ASSERT_EQ(got.ctx, want.ctx) << form.name << " kind " << kind << " n " << n;
+            }
+        }
 }
 
 }  // namespace
