@@ -11,23 +11,16 @@
 
 namespace tavel::selftest {
 
-int sign_functions(int32_t size) noexcept {
-    R34_11_1994_ctx hash{};
-    LR34_10_1994_ctx sig{};
+namespace {
+
+// The stages run in frames of their own, each with only its own record, so
+// that the deepest calls sit below little more than their record.
+
+// Key agreement with the context's own public value; the start vector of the
+// hash is drawn from the shared value.
+[[gnu::noinline]] void agree(Random_ctx &rng, int32_t plen, uint8_t value[32]) noexcept {
     LDH_PKA_ctx dh{};
-    Random_ctx rng{};
-    G28147_1989_sbox sbox{};
-    uint8_t mutual[256] = {}, value[32] = {}, signature[64] = {}, message[65] = {};
-    const int32_t plen = size == 128 ? 128 : 64;
-
-    sbox = cipher::default_sbox;
-    Tavel_ForceRandom_(&rng, kSeed[0], kSeed[1], kSeed[2], kSeed[3], kSeed[4], kSeed[5],
-                       kSeed[6], kSeed[7], 1);
-
-    Tavel_LR34_10_1994_set_parms(&sig, &rng, nullptr, plen, nullptr, 0, nullptr);
-    Tavel_LR34_10_1994_gen_secret_key(&sig);
-    Tavel_LR34_10_1994_gen_public_key(&sig);
-
+    uint8_t mutual[128] = {};  // p_len bytes: 64 or 128
     Tavel_LDH_PKA_set_parms(&dh, &rng, nullptr, plen, nullptr);
     Tavel_LDH_PKA_gen_secret_key(&dh);
     Tavel_LDH_PKA_gen_public_key(&dh);
@@ -39,14 +32,49 @@ int sign_functions(int32_t size) noexcept {
     // group reversed (init reverses them back).
     for (int i = 0; i < 32; ++i) value[i] = static_cast<uint8_t>(mutual[i] ^ mutual[32 + i]);
     for (int i = 0; i < 8; ++i) store_be32(value + 4 * i, load_le32(value + 4 * i));
+    Tavel_LDH_PKA_clear(&dh);
+    wipe(mutual, sizeof mutual);
+}
 
+// The digest of 65 drawn bytes under the test S-box, from the start vector in value.
+[[gnu::noinline]] void digest(Random_ctx &rng, uint8_t value[32]) noexcept {
+    R34_11_1994_ctx hash{};
+    uint8_t message[65] = {};
     Tavel_FillByRandom_(&rng, message, 65);
-
-    Tavel_R34_11_1994_init(&hash, &sbox, &rng, value);
+    // The built-in record already holds its expanded tables, so init only
+    // compares them and writes nothing: no 4 KiB copy in this frame.
+    Tavel_R34_11_1994_init(&hash, const_cast<G28147_1989_sbox *>(&cipher::default_sbox), &rng,
+                           value);
     Tavel_R34_11_1994_update(&hash, message, 65);
     Tavel_R34_11_1994_final(&hash, value);
     Tavel_R34_11_1994_clear(&hash);
+}
 
+// The signature keys: set_parms, gen_secret_key and gen_public_key on gen.
+void make_keys(LR34_10_1994_ctx &sig, Random_ctx &gen, int32_t plen) noexcept {
+    Tavel_LR34_10_1994_set_parms(&sig, &gen, nullptr, plen, nullptr, 0, nullptr);
+    Tavel_LR34_10_1994_gen_secret_key(&sig);
+    Tavel_LR34_10_1994_gen_public_key(&sig);
+}
+
+// The signature keys take the first draws, the key agreement and the digest
+// the next ones. Only their draws are needed here: the record is dropped, so
+// that it and the key agreement's record are never on the stack together.
+[[gnu::noinline]] void skip_keys(Random_ctx &rng, int32_t plen) noexcept {
+    LR34_10_1994_ctx sig{};
+    make_keys(sig, rng, plen);
+    Tavel_LR34_10_1994_clear(&sig);
+}
+
+// The same keys made again from the generator's start, which then takes on
+// the state the other stages left, so that signing draws its k where it would
+// have with one record throughout.
+[[gnu::noinline]] int sign_and_verify(Random_ctx &start, const Random_ctx &rng, int32_t plen,
+                                      const uint8_t value[32]) noexcept {
+    LR34_10_1994_ctx sig{};
+    uint8_t signature[64] = {};
+    make_keys(sig, start, plen);
+    start = rng;
     Tavel_LR34_10_1994_sign(&sig, value, signature);
 
     const uint8_t *answer = plen == 128 ? kSignAnswer1024 : kSignAnswer512;
@@ -56,9 +84,25 @@ int sign_functions(int32_t size) noexcept {
         result = w == 0 ? 0 : 1;
     }
     Tavel_LR34_10_1994_clear(&sig);
-    Tavel_LDH_PKA_clear(&dh);
-    wipe(mutual, sizeof mutual);
+    return result;
+}
+
+}  // namespace
+
+int sign_functions(int32_t size) noexcept {
+    Random_ctx rng{}, start{};
+    uint8_t value[32] = {};
+    const int32_t plen = size == 128 ? 128 : 64;
+
+    Tavel_ForceRandom_(&rng, kSeed[0], kSeed[1], kSeed[2], kSeed[3], kSeed[4], kSeed[5],
+                       kSeed[6], kSeed[7], 1);
+    start = rng;
+    skip_keys(rng, plen);
+    agree(rng, plen, value);
+    digest(rng, value);
+    const int result = sign_and_verify(start, rng, plen, value);
     wipe(&rng, sizeof rng);
+    wipe(&start, sizeof start);
     return result;
 }
 

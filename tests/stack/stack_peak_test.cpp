@@ -57,7 +57,7 @@ constexpr std::size_t kPainted = 96 * 1024;  // painted below the probe's frame
 #endif
 // Functions known to exceed the limit while their fix is under way: measured
 // and shown, not yet held to it.
-const std::set<std::string> kPending = {"Tavel_TestSignFunctions_"};
+const std::set<std::string> kPending = {};
 constexpr std::size_t kGap = 512;  // left alone just below the probe's frame
 constexpr std::size_t kThreadStack = 1024 * 1024;
 constexpr unsigned char kPaint = 0x5a;
