@@ -131,13 +131,20 @@ void decrypt_groups(const uint32_t *T, const uint32_t k[8], const uint8_t *src, 
 // inputs are the register and the ciphertext blocks but the last, which
 // becomes the next register; g receives the last gamma block.
 void decrypt_batch(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
-                   std::size_t n, uint32_t r[2], uint32_t g[2]) noexcept {
+                   std::size_t n, uint32_t r[2], uint32_t g[2], mask_job &job) noexcept {
     uint32_t words[2 * kBatchBlocks];
     words[0] = r[0];
     words[1] = r[1];
     load_be_words(words + 2, src, 2 * (n - 1));
     load_be_words(r, src + 8 * (n - 1), 2);
-    encrypt_blocks(T, k, words, words, n);
+    if (!job.whitened && masking_kernel_for(n)) {
+        // A short batch carries the whitening of the re-mask.
+        crypt_blocks_masking(T, k, words, words, n, false, default_lookup(), job.white,
+                             job.mask);
+        job.whitened = true;
+    } else {
+        encrypt_blocks(T, k, words, words, n);
+    }
     for (std::size_t i = 0; i < 2 * n; ++i)
         store_be32(dst + 4 * i, load_be32(src + 4 * i) ^ words[i]);
     g[0] = words[2 * n - 2];
@@ -146,7 +153,7 @@ void decrypt_batch(const uint32_t *T, const uint32_t k[8], const uint8_t *src, u
 }
 
 void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,
-                 std::size_t left) noexcept {
+                 std::size_t left, mask_job &job) noexcept {
     while (left > 0 && ctx->gamma_pos < 8) {
         const uint8_t c = *src++;
         ctx->feedback[ctx->gamma_pos] = c;
@@ -183,7 +190,7 @@ void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     while (left >= 8) {
         const std::size_t whole = left / 8;
         const std::size_t n = whole < kBatchBlocks ? whole : kBatchBlocks;
-        decrypt_batch(T, k, src, dst, n, r, g);
+        decrypt_batch(T, k, src, dst, n, r, g, job);
         src += 8 * n;
         dst += 8 * n;
         left -= 8 * n;
@@ -208,15 +215,19 @@ template <bool Decrypt>
 int ofb_crypt(G28147_1989_gamma_ofb_ctx *ctx, const void *in, void *out, int32_t nbytes) {
     if (int st = mode_data_check(ctx, in, out, kMagic)) return st;
     if (!position_ok(ctx->gamma_pos, 8)) return TAVEL_BAD_PARAMETER;
+    // The re-mask's draws come first: the data does not use the generator,
+    // so they are the same draws.
+    mask_job job;
+    masked_key_begin(ctx->rng, job);
     if (nbytes > 0) {
         const auto *src = static_cast<const uint8_t *>(in);
         auto *dst = static_cast<uint8_t *>(out);
         if constexpr (Decrypt)
-            ofb_decrypt(ctx, src, dst, static_cast<std::size_t>(nbytes));
+            ofb_decrypt(ctx, src, dst, static_cast<std::size_t>(nbytes), job);
         else
             ofb_encrypt(ctx, src, dst, static_cast<std::size_t>(nbytes));
     }
-    masked_key_remask(ctx->rng, &ctx->key);
+    masked_key_finish(&ctx->key, job);
     return TAVEL_OK;
 }
 

@@ -101,7 +101,8 @@ TEST(Kernels, NibbleTablesRebuildTheLookup) {
 
 // The short runs that carry the whitening of their own re-mask: data and
 // the whole context (mask, masked key, counters) as the portable form leaves
-// them, for every run length around them, simple replacement both ways and gamma.
+// them, for every run length around them: simple replacement both ways,
+// gamma and decryption with feedback.
 TEST(Kernels, RunsCarryingTheReMaskLeaveThePortableContext) {
     std::mt19937 g(4242);
     const Case c = random_case(g, 16);
@@ -127,6 +128,14 @@ TEST(Kernels, RunsCarryingTheReMaskLeaveThePortableContext) {
             else
                 Tavel_G28147_1989_block_decrypt(&b, data, r.out.data(), n);
             r.ctx = tavel::test::bytes_of(b.key);
+        } else if (kind == 3) {
+            G28147_1989_gamma_ofb_ctx o;
+            Tavel_G28147_1989_gamma_ofb_clear(&o);
+            Tavel_G28147_1989_gamma_ofb_init(&o, &sbox, &rng, key, iv);
+            Tavel_G28147_1989_gamma_ofb_decrypt(&o, data, r.out.data(), 8 * n);
+            o.rng = nullptr;
+            o.sbox = nullptr;
+            r.ctx = tavel::test::bytes_of(o);
         } else {
             G28147_1989_gamma_ctx m;
             Tavel_G28147_1989_gamma_clear(&m);
@@ -140,7 +149,7 @@ TEST(Kernels, RunsCarryingTheReMaskLeaveThePortableContext) {
         r.ctx.insert(r.ctx.end(), g2.begin(), g2.end());
         return r;
     };
-    for (int kind = 0; kind < 3; ++kind)
+    for (int kind = 0; kind < 4; ++kind)
         for (int32_t n = 6; n <= 16; ++n) {
             Result want, got;
             {
