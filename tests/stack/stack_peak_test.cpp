@@ -55,9 +55,6 @@ constexpr std::size_t kPainted = 192 * 1024;
 constexpr std::size_t kLimit = 16 * 1024;
 constexpr std::size_t kPainted = 96 * 1024;  // painted below the probe's frame
 #endif
-// Functions known to exceed the limit while their fix is under way: measured
-// and shown, not yet held to it.
-const std::set<std::string> kPending = {};
 constexpr std::size_t kGap = 512;  // left alone just below the probe's frame
 constexpr std::size_t kThreadStack = 1024 * 1024;
 constexpr unsigned char kPaint = 0x5a;
@@ -404,11 +401,8 @@ TEST(StackPeak, EveryExportedFunctionStaysWithinItsBound) {
     for (const std::string &n : names) {
         const auto it = m.peak.find(n);
         ASSERT_NE(it, m.peak.end()) << n << " is not measured";
-        const bool pending = kPending.count(n) != 0;
-        std::printf("%-40s %6zu%s\n", n.c_str(), it->second, pending ? " (pending)" : "");
-        if (!pending) {
-            EXPECT_LE(it->second, kLimit) << n;
-        }
+        std::printf("%-40s %6zu\n", n.c_str(), it->second);
+        EXPECT_LE(it->second, kLimit) << n;
     }
     EXPECT_EQ(m.peak.size(), names.size()) << "a measured name is not exported";
 }
