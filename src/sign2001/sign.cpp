@@ -129,6 +129,10 @@ int verify_core(const LR34_10_2001_ctx *ctx, uint32_t *e, const uint32_t *r, con
     uint32_t v[8], z1[8], z2[8];
     if (fast) {
         inv_mod_q(e, v);
+    } else if (known_curve_of(ctx) != nullptr) {
+        // q is prime, so e^(q-2) is the inverse: variable-time division
+        // steps (e is public and in [1, q-1])
+        fe_store(v, detail::inv_vartime(fe_load(e), detail::step_mod_of(ctx->q)));
     } else {
         static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
         uint32_t ex[8];

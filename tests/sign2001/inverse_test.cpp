@@ -13,6 +13,7 @@
 #include "bignum/bignum.hpp"
 #include "sign2001/field/field256.hpp"
 #include "sign2001/fast/fixed_base.hpp"
+#include "sign2001/fast/known_curves.hpp"
 #include "sign2001/inverse/inverse.hpp"
 #include "sign2001/sign2001.hpp"
 
@@ -120,6 +121,41 @@ TEST(Inverse, ModuloQByTheMultiPrecisionLayer) {
         bn::LMontMul(t, v, q, 8);
         bn::LMontMul(t, builtin().q_r2, q, 8);
         ASSERT_EQ(0, std::memcmp(t, plus(Words{}, 1).data(), 32));
+    }
+}
+
+// The division steps modulo a run-time modulus, constant and variable
+// time, against the Fermat power: the p and q of every known set (TC26's q
+// has a clear top bit) and the built-in q; inputs below the modulus.
+TEST(Inverse, RunTimeModulusIsTheFermatPower) {
+    std::vector<const uint32_t *> moduli = {builtin().q};
+    for (const KnownCurve &c : kKnownCurves) {
+        moduli.push_back(c.p);
+        moduli.push_back(c.q);
+    }
+    for (const uint32_t *mw : moduli) {
+        uint32_t m9[9], e[8];
+        std::memcpy(m9, mw, 32);
+        m9[8] = bn::LMontConst(m9[7]);
+        std::memcpy(e, mw, 32);
+        bn::LSub(8, e, plus(Words{}, 2).data());
+        const ModRt m(m9);
+        const detail::StepMod sm = detail::step_mod_of(mw);
+        Words r2{};  // R^2 mod m
+        bn::LToMont(r2.data(), plus(Words{}, 1).data(), m9, 8);
+        bn::LToMont(r2.data(), r2.data(), m9, 8);
+        for (Words w : inputs(mw, 1000)) {
+            uint32_t quot[8], rem[8];
+            bn::LDivMod(8, w.data(), mw, quot, rem);
+            const Fe x = fe_load(rem);
+            // x^(m-2): x moved into Montgomery form (a product with R^2),
+            // the Montgomery power, and out again (a product with 1)
+            Fe xm, want;
+            fe_mul(m, xm, x, fe_load(r2.data()));
+            fe_mul(m, want, fe_pow(m, xm, e), fe_small(1));
+            ASSERT_TRUE(fe_equal(want, detail::inv_consttime(x, sm))) << std::hex << mw[0] << " " << rem[0];
+            ASSERT_TRUE(fe_equal(want, detail::inv_vartime(x, sm))) << std::hex << mw[0] << " " << rem[0];
+        }
     }
 }
 

@@ -110,34 +110,30 @@ TAVEL_CURVE_NOINLINE limb madd(const M &m, const Fe &a, MPt &P, const TPt &Q, bo
     return bad;
 }
 
-// z^-1 in Montgomery form, constant time.
-template <class M>
-TAVEL_FE_INLINE Fe inv_ct(const M &m, const uint32_t *p_words, const Fe &z) noexcept {
+// z^-1 in Montgomery form (z in Montgomery form). The Fermat power z^(p-2)
+// of the double-and-add path, unless p is known to be prime (the built-in
+// field, the known sets), where it equals the inverse by division steps:
+// (zR)^-1 times R^2 twice through Montgomery products, z^-1 R. Constant
+// time, or variable time for a public z.
+template <bool kPublic, class M>
+TAVEL_FE_INLINE Fe inv_mont(const M &m, const LR34_10_2001_ctx *ctx, const Fe &z) noexcept {
     if constexpr (M::kSpecial) {
         return fe_inv(ModGost{}, z);
     } else {
-        static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
-        uint32_t e[8];
-        std::memcpy(e, p_words, sizeof e);
-        bignum::LSub(8, e, two);
-        return fe_pow(m, z, e);
-    }
-}
-
-// z^-1 in Montgomery form for a public z.
-template <class M>
-TAVEL_FE_INLINE Fe inv_vt(const M &m, const LR34_10_2001_ctx *ctx, const Fe &z) noexcept {
-#if defined(TAVEL_FE64)
-    if constexpr (!M::kSpecial) {
-        // (zR)^-1, times R^2 twice through Montgomery products: z^-1 R.
+        if (known_curve_of(ctx) == nullptr) {
+            static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
+            uint32_t e[8];
+            std::memcpy(e, ctx->p, sizeof e);
+            bignum::LSub(8, e, two);
+            return fe_pow(m, z, e);
+        }
         const Fe r2 = fe_load(ctx->p_r2);
-        Fe i = detail::inv_vartime(z, detail::step_mod_of(ctx->p));
+        const detail::StepMod sm = detail::step_mod_of(ctx->p);
+        Fe i = kPublic ? detail::inv_vartime(z, sm) : detail::inv_consttime(z, sm);
         fe_mul(m, i, i, r2);
         fe_mul(m, i, i, r2);
         return i;
     }
-#endif
-    return inv_ct(m, ctx->p, z);
 }
 
 // The plain affine x (interface words) of a Jacobian point with Z != 0.
@@ -378,7 +374,7 @@ bool any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_
         MPt acc;
         const scoped_wipe wiped(acc);
         if (!window_mul(m, c.a, pt_load(&ctx->base), k, ctx->q, acc)) return false;
-        const Fe zi = inv_ct(m, ctx->p, acc.Z);
+        const Fe zi = inv_mont<false>(m, ctx, acc.Z);
         affine_x(m, acc.X, zi, x_out);
         return true;
     });
@@ -448,7 +444,7 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
         bad |= zero_mask(acc.Z);
         if (bad != 0) return -1;
         uint32_t x[8];
-        affine_x(m, acc.X, inv_vt(m, ctx, acc.Z), x);
+        affine_x(m, acc.X, inv_mont<true>(m, ctx, acc.Z), x);
         LReduceQWide(x, ctx);
         return std::memcmp(x, r, sizeof x) == 0 ? 1 : 0;
     });

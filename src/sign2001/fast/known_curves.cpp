@@ -90,20 +90,12 @@ limb add_x(const ModRt &m, const JPt &P, const JPt &Q, Fe &X3, Fe &Z3) noexcept 
 
 // z^-1 in Montgomery form for z in Montgomery form, constant time.
 Fe inverse_ct(const ModRt &m, const KnownCurve &curve, const Fe &z) noexcept {
-#if defined(TAVEL_FE64)
     // (zR)^-1 = z^-1 R^-1, times R^2 twice through Montgomery products: z^-1 R.
     const Fe r2 = fe_load(curve.p_r2);
     Fe i = detail::inv_consttime(z, detail::step_mod_of(curve.p));
     fe_mul(m, i, i, r2);
     fe_mul(m, i, i, r2);
     return i;
-#else
-    static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
-    uint32_t e[8];
-    std::memcpy(e, curve.p, sizeof e);
-    bignum::LSub(8, e, two);
-    return fe_pow(m, z, e);
-#endif
 }
 
 }  // namespace

@@ -286,17 +286,19 @@ inline void apply_de(const M &m, SL<K> &d, SL<K> &e, const Trans<K> &t) noexcept
     e.l[K::kN - 1] = static_cast<S>(ce);
 }
 
-// s + j*m, limbs normalised; constant time.
+// s + j*m, limbs normalised; constant time. The sums are formed in double
+// words: j*m.l(i) outgrows a word for a full-size limb on 32-bit words.
 template <class K, class M>
 inline SL<K> add_multiple(const M &m, const SL<K> &s, typename K::S j) noexcept {
     using W = typename K::W;
     using S = typename K::S;
+    using D = typename K::D;
     SL<K> r;
-    S c = 0;
+    D c = 0;
     for (int i = 0; i < K::kN; ++i) {
-        const S x = s.l[i] + j * m.l(i) + c;
+        const D x = static_cast<D>(s.l[i]) + static_cast<D>(j) * m.l(i) + c;
         if (i == K::kN - 1) {
-            r.l[i] = x;
+            r.l[i] = static_cast<S>(x);
         } else {
             r.l[i] = static_cast<S>(static_cast<W>(x) & kMask<K>);
             c = x >> K::kBatch;

@@ -27,16 +27,22 @@ Fe fe_inv_vartime(const Fe &z) noexcept;
 void inv_mod_q(const uint32_t *e, uint32_t *v) noexcept;
 
 namespace detail {
-// A 256-bit odd modulus for the division steps: its value in five limbs of
-// 57 bits (the top one signed) and its inverse modulo 2^57.
+// A 256-bit odd modulus for the division steps: its value in the limbs of the
+// host's batches (five of 57 bits, or nine of 30 bits without 128-bit
+// products; the top one signed) and its inverse modulo 2^57 or 2^30.
 struct StepMod {
+#if defined(TAVEL_FE64)
     int64_t l[5];
     uint64_t inv;
+#else
+    int32_t l[9];
+    uint32_t inv;
+#endif
 };
 // The modulus of eight interface words (word 0 most significant).
 StepMod step_mod_of(const uint32_t *m_words) noexcept;
 // x^-1 mod m (m odd, prime to x) for a public x below 2m (variable time); 0
-// for x = 0 mod m. Defined where the host has 128-bit products.
+// for x = 0 mod m.
 Fe inv_vartime(const Fe &x, const StepMod &m) noexcept;
 // The same in constant time, for x below m.
 Fe inv_consttime(const Fe &x, const StepMod &m) noexcept;

@@ -48,6 +48,13 @@ struct PMod {
 };
 static_assert(PMod::inv() * 0x431u == 1u, "p^-1 mod 2^32");
 
+// Run-time modulus.
+struct RtMod {
+    const detail::StepMod &m;
+    i32 l(int i) const noexcept { return m.l[i]; }
+    u32 inv() const noexcept { return m.inv; }
+};
+
 }  // namespace
 
 Fe fe_inv(const GostPlain &, const Fe &z) noexcept { return divsteps::inv_ct<Shape32>(PMod{}, z); }
@@ -60,6 +67,25 @@ Fe fe_inv(const ModGost &, const Fe &z) noexcept {
 }
 
 Fe fe_inv_vartime(const Fe &z) noexcept { return divsteps::inv_vt<Shape32>(PMod{}, z); }
+
+namespace detail {
+
+StepMod step_mod_of(const uint32_t *m_words) noexcept {
+    const divsteps::SL<Shape32> s = divsteps::sl_of<Shape32>(fe_load(m_words));
+    StepMod m;
+    for (int i = 0; i < Shape32::kN; ++i) m.l[i] = s.l[i];
+    u32 y = static_cast<u32>(s.l[0]);  // Newton: y = m^-1 mod 2^32 (m odd)
+    const u32 m0 = y;
+    for (int i = 0; i < 5; ++i) y *= 2 - m0 * y;
+    m.inv = y;
+    return m;
+}
+
+Fe inv_vartime(const Fe &x, const StepMod &m) noexcept { return divsteps::inv_vt<Shape32>(RtMod{m}, x); }
+
+Fe inv_consttime(const Fe &x, const StepMod &m) noexcept { return divsteps::inv_ct<Shape32>(RtMod{m}, x); }
+
+}  // namespace detail
 
 #endif  // !TAVEL_FE64
 
