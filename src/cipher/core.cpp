@@ -118,32 +118,42 @@ void crypt_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in, 
 }
 
 // The vector kernels take whole batches of their width; the rest goes to
-// the portable lanes.
-// Out of line, so that the callers can wipe the stack its kernels used.
+// the portable lanes. Out of line, so that the callers can wipe the stack
+// the kernels used. Returns which ran: bit 0 the lanes, bit 1 a vector kernel.
 template <bool Decrypt>
-__attribute__((noinline)) void crypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
-                  std::size_t nblocks) noexcept {
+__attribute__((noinline)) unsigned crypt_blocks(const uint32_t *T, const uint32_t k[8],
+                                                const uint32_t *in, uint32_t *out,
+                                                std::size_t nblocks) noexcept {
     const std::size_t done = crypt_blocks_vector(T, k, in, out, nblocks, Decrypt);
-    if (done < nblocks)
-        crypt_portable<Decrypt>(T, k, in + 2 * done, out + 2 * done, nblocks - done);
+    const unsigned ran = done != 0 ? 2u : 0u;
+    if (done == nblocks) return ran;
+    crypt_portable<Decrypt>(T, k, in + 2 * done, out + 2 * done, nblocks - done);
+    return ran | 1u;
 }
 
-// More than the kernels' frames take below crypt_blocks (the lanes and
-// the vector kernels spill what does not fit their registers).
-constexpr std::size_t kKernelStack = 2048;
+// More than the frames below crypt_blocks take, where key words or the
+// byte-sliced kernels' broadcast key bytes are spilled from registers: the
+// portable lanes about 0.8 KiB, the AVX2 kernel about 6 KiB.
+constexpr std::size_t kLaneStack = 1024;
+constexpr std::size_t kVectorStack = 7168;
+
+void wipe_kernel_stack(unsigned ran) noexcept {
+    if (ran & 2u)
+        wipe_stack<kVectorStack>();
+    else if (ran & 1u)
+        wipe_stack<kLaneStack>();
+}
 
 }  // namespace
 
 void encrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                     std::size_t nblocks) noexcept {
-    crypt_blocks<false>(T, k, in, out, nblocks);
-    wipe_stack<kKernelStack>();
+    wipe_kernel_stack(crypt_blocks<false>(T, k, in, out, nblocks));
 }
 
 void decrypt_blocks(const uint32_t *T, const uint32_t k[8], const uint32_t *in, uint32_t *out,
                     std::size_t nblocks) noexcept {
-    crypt_blocks<true>(T, k, in, out, nblocks);
-    wipe_stack<kKernelStack>();
+    wipe_kernel_stack(crypt_blocks<true>(T, k, in, out, nblocks));
 }
 
 void encrypt_blocks_portable(const uint32_t *T, const uint32_t k[8], const uint32_t *in,

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
 // After the exported calls of each family, the stack the library used below
-// the caller holds no plain key word and no run of four key bytes, in either
-// byte order: every secret lives masked in its record, and whatever a call
-// formed from it is wiped before it returns. The dead stack is read through
+// the caller holds no plain key word, no run of four key bytes in either
+// byte order and no key byte broadcast over a vector: every secret lives
+// masked in its record, and whatever a call formed from it is wiped before
+// it returns. The dead stack is read through
 // a frame as deep as the calls' (painted beforehand, so only residue of the
 // calls themselves can match). The records are cleared before their frames
 // die, as a careful caller does.
@@ -39,6 +40,16 @@ __attribute__((noinline)) long find_in_dead_stack(const std::vector<uint8_t> &se
     // they lie, the residue of the calls made before.
     __asm__ __volatile__("" : : "r"(area) : "memory");
     std::vector<uint8_t> copy(area, area + kDepth);
+    // A key byte broadcast over a vector register (the byte-sliced kernels'
+    // form): sixteen copies in a row.
+    for (uint8_t v : secret) {
+        if (v == 0x00 || v == 0xff || v == 0xa5) continue;  // also the paint and wiped bytes
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < kDepth; ++i) {
+            run = copy[i] == v ? run + 1 : 0;
+            if (run == 16) return static_cast<long>(kDepth - i);
+        }
+    }
     for (std::size_t w = 0; w + 4 <= secret.size(); w += 4) {
         const uint8_t le[4] = {secret[w], secret[w + 1], secret[w + 2], secret[w + 3]};
         const uint8_t be[4] = {le[3], le[2], le[1], le[0]};
