@@ -3,7 +3,6 @@
 // Simple replacement (electronic code book) mode.
 #include "../frame/frame.hpp"
 #include "core.hpp"
-#include "kernels.hpp"
 #include "masked_key.hpp"
 #include "mode_frame.hpp"
 #include "sbox.hpp"
@@ -35,16 +34,7 @@ int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t n
         while (left > 0) {
             const std::size_t n = left < kChunk ? left : kChunk;
             load_be_words(buf, src, 2 * n);
-            if (left == n && masking_kernel_for(n)) {
-                // A short run carries the whitening of the re-mask.
-                crypt_blocks_masking(T, k, buf, buf, n, Decrypt, default_lookup(), job.white,
-                                     job.mask);
-                job.whitened = true;
-            } else if constexpr (Decrypt) {
-                decrypt_blocks(T, k, buf, buf, n);
-            } else {
-                encrypt_blocks(T, k, buf, buf, n);
-            }
+            crypt_blocks_remasking(T, k, buf, buf, n, Decrypt, job);
             store_be_words(dst, buf, 2 * n);
             src += 8 * n;
             dst += 8 * n;

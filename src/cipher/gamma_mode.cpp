@@ -68,14 +68,7 @@ void gamma_batches(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_
             words[2 * i] = n3;
             words[2 * i + 1] = n4;
         }
-        if (n == blocks && !job.whitened && masking_kernel_for(n)) {
-            // A short last batch carries the whitening of the re-mask.
-            crypt_blocks_masking(T, k, words, words, n, false, default_lookup(), job.white,
-                                 job.mask);
-            job.whitened = true;
-        } else {
-            encrypt_blocks(T, k, words, words, n);
-        }
+        crypt_blocks_remasking(T, k, words, words, n, false, job);
         for (std::size_t i = 0; i < 2 * n; ++i)
             store_be32(dst + 4 * i, load_be32(src + 4 * i) ^ words[i]);
         src += 8 * n;

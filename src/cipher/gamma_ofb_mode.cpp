@@ -137,14 +137,7 @@ void decrypt_batch(const uint32_t *T, const uint32_t k[8], const uint8_t *src, u
     words[1] = r[1];
     load_be_words(words + 2, src, 2 * (n - 1));
     load_be_words(r, src + 8 * (n - 1), 2);
-    if (!job.whitened && masking_kernel_for(n)) {
-        // A short batch carries the whitening of the re-mask.
-        crypt_blocks_masking(T, k, words, words, n, false, default_lookup(), job.white,
-                             job.mask);
-        job.whitened = true;
-    } else {
-        encrypt_blocks(T, k, words, words, n);
-    }
+    crypt_blocks_remasking(T, k, words, words, n, false, job);
     for (std::size_t i = 0; i < 2 * n; ++i)
         store_be32(dst + 4 * i, load_be32(src + 4 * i) ^ words[i]);
     g[0] = words[2 * n - 2];

@@ -5,6 +5,7 @@
 #include "../frame/frame.hpp"
 #include "../random/random.hpp"
 #include "core.hpp"
+#include "kernels.hpp"
 #include "sbox.hpp"
 
 namespace tavel::cipher {
@@ -48,6 +49,20 @@ void masked_key_finish(masked_key *mk, mask_job &job) noexcept {
     if (!job.whitened) whiten(job.mask, job.white);
     install(mk, job.mask);
     wipe(&job, sizeof job);
+}
+
+void crypt_blocks_remasking(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                            uint32_t *out, std::size_t nblocks, bool decrypt,
+                            mask_job &job) noexcept {
+    if (!job.whitened && masking_kernel_for(nblocks)) {
+        crypt_blocks_masking(T, k, in, out, nblocks, decrypt, default_lookup(), job.white,
+                             job.mask);
+        job.whitened = true;
+    } else if (decrypt) {
+        decrypt_blocks(T, k, in, out, nblocks);
+    } else {
+        encrypt_blocks(T, k, in, out, nblocks);
+    }
 }
 
 void masked_key_remask(Random_ctx *rng, masked_key *mk) noexcept {

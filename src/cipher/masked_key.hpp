@@ -3,6 +3,7 @@
 // Keys held as key minus mask beside the mask, re-masked after every use.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "tavel.h"
@@ -29,6 +30,13 @@ struct mask_job {
 };
 void masked_key_begin(Random_ctx *rng, mask_job &job) noexcept;
 void masked_key_finish(masked_key *mk, mask_job &job) noexcept;
+
+// Encrypts or decrypts nblocks independent blocks of two host words (in and
+// out may be the same array) under k with the tables T; a run short enough
+// to carry the job's whitening encryptions does them too.
+void crypt_blocks_remasking(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
+                            uint32_t *out, std::size_t nblocks, bool decrypt,
+                            mask_job &job) noexcept;
 
 // Copies a 32-byte interface key (eight big-endian words) into mk->masked
 // as host words and masks it.

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "kernels.hpp"
 #include "schedule.hpp"
@@ -54,11 +55,21 @@ TAVEL_FORCE_INLINE void word_round(const WordConsts<V> &c, typename V::reg key,
     y = V::xor_(y, V::or_(V::template sll32<11>(f), V::template srl32<21>(f)));
 }
 
+// Work run beside the vector rounds (MaskLanes below), called with each
+// round's number; none by default, and then the rounds stay looped.
+struct NoSideWork {
+    static constexpr bool kUnrolled = false;
+    template <std::size_t Index>
+    void round() noexcept {}
+};
+
 // G groups of V::kWords blocks under the key words in key (one register per
-// key word, any words per element), from in to out, in lockstep.
-template <class V, std::size_t G, const KeyOrder &Order>
+// key word, any words per element), from in to out, in lockstep; side's
+// rounds in the same steps (all 32 unrolled).
+template <class V, std::size_t G, const KeyOrder &Order, class Side = NoSideWork>
 TAVEL_FORCE_INLINE void crypt_word_groups(const WordConsts<V> &c, const typename V::reg key[8],
-                                          const uint32_t *in, uint32_t *out) noexcept {
+                                          const uint32_t *in, uint32_t *out,
+                                          Side &&side = Side{}) noexcept {
     using R = typename V::reg;
     R a[G], b[G];
     for (std::size_t j = 0; j < G; ++j) {
@@ -67,7 +78,7 @@ TAVEL_FORCE_INLINE void crypt_word_groups(const WordConsts<V> &c, const typename
         a[j] = V::evens(r0, r1);
         b[j] = V::odds(r0, r1);
     }
-    loop_rounds<Order>([&](auto r) TAVEL_LAMBDA_INLINE {
+    auto body = [&](auto r) TAVEL_LAMBDA_INLINE {
         using Rd = decltype(r);
         for (std::size_t j = 0; j < G; ++j) {
             if constexpr (Rd::into_b)
@@ -75,7 +86,12 @@ TAVEL_FORCE_INLINE void crypt_word_groups(const WordConsts<V> &c, const typename
             else
                 word_round<V>(c, key[Rd::key], b[j], a[j]);
         }
-    });
+        if constexpr (std::remove_reference_t<Side>::kUnrolled) side.template round<Rd::index>();
+    };
+    if constexpr (std::remove_reference_t<Side>::kUnrolled)
+        run_rounds<Order>(body);
+    else
+        loop_rounds<Order>(body);
     // The result (N1, N2) is (b, a): evens/odds undone by the interleaves.
     for (std::size_t j = 0; j < G; ++j) {
         V::store(out + 2 * V::kWords * j, V::unpacklo32(b[j], a[j]));
@@ -117,6 +133,7 @@ TAVEL_FORCE_INLINE void crypt_words(const nibble_tables &n, const uint32_t k[8],
 // the vector run waits on its latency, the scalar lanes keep the other units
 // busy meanwhile.
 struct MaskLanes {
+    static constexpr bool kUnrolled = true;
     const uint32_t *D;
     const uint32_t *white;
     uint32_t a[4], b[4];
@@ -137,37 +154,6 @@ struct MaskLanes {
         }
     }
 };
-
-// One or two groups of V::kWords blocks under key (the data run) together
-// with the mask lanes m, all 32 rounds unrolled.
-template <class V, std::size_t G, const KeyOrder &Order>
-TAVEL_FORCE_INLINE void crypt_word_groups_masking(const WordConsts<V> &c,
-                                                  const typename V::reg key[8],
-                                                  const uint32_t *in, uint32_t *out,
-                                                  MaskLanes &m) noexcept {
-    using R = typename V::reg;
-    R a[G], b[G];
-    for (std::size_t j = 0; j < G; ++j) {
-        const R r0 = V::load(in + 2 * V::kWords * j);
-        const R r1 = V::load(in + 2 * V::kWords * j + V::kWords);
-        a[j] = V::evens(r0, r1);
-        b[j] = V::odds(r0, r1);
-    }
-    run_rounds<Order>([&](auto r) TAVEL_LAMBDA_INLINE {
-        using Rd = decltype(r);
-        for (std::size_t j = 0; j < G; ++j) {
-            if constexpr (Rd::into_b)
-                word_round<V>(c, key[Rd::key], a[j], b[j]);
-            else
-                word_round<V>(c, key[Rd::key], b[j], a[j]);
-        }
-        m.template round<Rd::index>();
-    });
-    for (std::size_t j = 0; j < G; ++j) {
-        V::store(out + 2 * V::kWords * j, V::unpacklo32(b[j], a[j]));
-        V::store(out + 2 * V::kWords * j + V::kWords, V::unpackhi32(b[j], a[j]));
-    }
-}
 
 // crypt_words for one or two groups (nblocks V::kWords or 2 V::kWords),
 // encrypting mask[8] in place under white[8] with the built-in tables D.
@@ -190,14 +176,14 @@ TAVEL_FORCE_INLINE void crypt_words_masking(const nibble_tables &n, const uint32
     const bool two = nblocks > V::kWords;
     if (decrypt) {
         if (two)
-            crypt_word_groups_masking<V, 2, kDecryptOrder>(c, key, in, out, m);
+            crypt_word_groups<V, 2, kDecryptOrder>(c, key, in, out, m);
         else
-            crypt_word_groups_masking<V, 1, kDecryptOrder>(c, key, in, out, m);
+            crypt_word_groups<V, 1, kDecryptOrder>(c, key, in, out, m);
     } else {
         if (two)
-            crypt_word_groups_masking<V, 2, kEncryptOrder>(c, key, in, out, m);
+            crypt_word_groups<V, 2, kEncryptOrder>(c, key, in, out, m);
         else
-            crypt_word_groups_masking<V, 1, kEncryptOrder>(c, key, in, out, m);
+            crypt_word_groups<V, 1, kEncryptOrder>(c, key, in, out, m);
     }
     for (int j = 0; j < 4; ++j) {
         mask[2 * j] = m.b[j];
