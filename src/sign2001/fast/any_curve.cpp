@@ -28,12 +28,28 @@ struct MPt {
     Fe X, Y, Z, T;
 };
 
+// The curve's a (Montgomery form), and whether it is -3 (CryptoPro A, B
+// and C): then the doublings take 3(X - Z^2)(X + Z^2) and T is not kept.
+struct ACoef {
+    Fe a;
+    bool minus3;
+};
+
 template <class M>
-TAVEL_CURVE_NOINLINE void set_t(const M &m, const Fe &a, MPt &P) noexcept {
+inline ACoef a_coef(const M &m, const Fe &a) noexcept {
+    Fe t;
+    fe_x3(m, t, fe_one(m));
+    fe_add(m, t, t, a);
+    return {a, fe_is_zero(t)};
+}
+
+template <class M>
+TAVEL_CURVE_NOINLINE void set_t(const M &m, const ACoef &a, MPt &P) noexcept {
+    if (a.minus3) return;
     Fe t;
     fe_sqr(m, t, P.Z);
     fe_sqr(m, t, t);
-    fe_mul(m, P.T, t, a);
+    fe_mul(m, P.T, t, a.a);
 }
 
 template <class M>
@@ -46,7 +62,7 @@ TAVEL_FE_INLINE void to_table(const M &m, const MPt &P, TPt &t) noexcept {
 }
 
 template <class M>
-TAVEL_FE_INLINE MPt from_table(const M &m, const Fe &a, const TPt &t) noexcept {
+TAVEL_FE_INLINE MPt from_table(const M &m, const ACoef &a, const TPt &t) noexcept {
     MPt P{t.X, t.Y, t.Z, Fe{}};
     set_t(m, a, P);
     return P;
@@ -55,8 +71,36 @@ TAVEL_FE_INLINE MPt from_table(const M &m, const Fe &a, const TPt &t) noexcept {
 // P := 2P (4M + 4S). A point with Y = 0 gives Z = 0, which stays 0.
 // The point routines are kept out of line: inlined into the loops they
 // would make one function too large for the instruction cache.
+// With a = -3 (3M + 5S): delta = Z^2, gamma = Y^2, beta = X gamma,
+// alpha = 3 (X - delta)(X + delta), X3 = alpha^2 - 8 beta, Z3 = (Y + Z)^2 -
+// gamma - delta, Y3 = alpha (4 beta - X3) - 8 gamma^2.
 template <class M>
-TAVEL_CURVE_NOINLINE void mdbl(const M &m, MPt &P) noexcept {
+TAVEL_CURVE_NOINLINE void mdbl3(const M &m, MPt &P) noexcept {
+    Fe delta, gamma, beta, alpha, t, u;
+    fe_sqr(m, delta, P.Z);
+    fe_sqr(m, gamma, P.Y);
+    fe_mul(m, beta, P.X, gamma);
+    fe_sub(m, t, P.X, delta);
+    fe_add(m, u, P.X, delta);
+    fe_mul(m, alpha, t, u);
+    fe_x3(m, alpha, alpha);
+    fe_add(m, t, P.Y, P.Z);
+    fe_sqr(m, t, t);
+    fe_sub(m, t, t, gamma);
+    fe_sub(m, P.Z, t, delta);
+    fe_x4(m, beta, beta);  // 4 beta
+    fe_sqr(m, t, alpha);
+    fe_sub(m, t, t, beta);
+    fe_sub(m, P.X, t, beta);
+    fe_sub(m, t, beta, P.X);
+    fe_mul(m, t, t, alpha);
+    fe_sqr(m, gamma, gamma);
+    fe_x8(m, gamma, gamma);
+    fe_sub(m, P.Y, t, gamma);
+}
+
+template <class M>
+TAVEL_CURVE_NOINLINE void mdbl_t(const M &m, MPt &P) noexcept {
     Fe XX, YY, Y4, S, Mm, t;
     fe_sqr(m, XX, P.X);
     fe_sqr(m, YY, P.Y);
@@ -78,11 +122,20 @@ TAVEL_CURVE_NOINLINE void mdbl(const M &m, MPt &P) noexcept {
     fe_x2(m, P.T, t);  // a(2YZ)^4 = 16Y^4 aZ^4
 }
 
+template <class M>
+TAVEL_FE_INLINE void mdbl(const M &m, const ACoef &a, MPt &P) noexcept {
+    if (a.minus3) {
+        mdbl3(m, P);
+    } else {
+        mdbl_t(m, P);
+    }
+}
+
 // P := P + Q (12M + 4S); with_t: also T for the next doublings. Returns all
 // ones when the x of both (in their Jacobian forms) agree: equal or opposite
 // points, where the formula does not hold.
 template <class M>
-TAVEL_CURVE_NOINLINE limb madd(const M &m, const Fe &a, MPt &P, const TPt &Q, bool with_t) noexcept {
+TAVEL_CURVE_NOINLINE limb madd(const M &m, const ACoef &a, MPt &P, const TPt &Q, bool with_t) noexcept {
     Fe Z1Z1, U1, U2, S1, S2, H, R, HH, HHH, V, t;
     fe_sqr(m, Z1Z1, P.Z);
     fe_mul(m, U1, P.X, Q.ZZ);
@@ -171,13 +224,13 @@ inline TPt table_point(const M &m, const JPt &B) noexcept {
 // Returns false when an addition met equal or opposite points or the result
 // is at infinity (k within 62 of 0 or q can do that).
 template <class M>
-bool window_mul(const M &m, const Fe &a, const JPt &B, const uint32_t *k, const uint32_t *q,
+bool window_mul(const M &m, const ACoef &a, const JPt &B, const uint32_t *k, const uint32_t *q,
                 MPt &acc) noexcept {
     TPt tab[kWinEntries], sel;
     const TPt b = table_point(m, B);
     tab[0] = b;
     MPt d = from_table(m, a, b);
-    mdbl(m, d);
+    mdbl(m, a, d);
     TPt twice;
     to_table(m, d, twice);
     limb bad = 0;
@@ -195,7 +248,7 @@ bool window_mul(const M &m, const Fe &a, const JPt &B, const uint32_t *k, const 
     const scoped_wipe wiped(kk, nk, sel);
     acc = from_table(m, a, b);
     for (int i = kWinDigits - 2; i >= 0; --i) {
-        for (int j = 0; j < kWin; ++j) mdbl(m, acc);
+        for (int j = 0; j < kWin; ++j) mdbl(m, a, acc);
         uint32_t w = 0;
         for (int j = kWin; j >= 1; --j) w = (w << 1) | bit_of(kk, kWin * i + j);
         const limb neg = limb{0} - static_cast<limb>(((w >> 4) & 1u) ^ 1u);
@@ -349,9 +402,10 @@ uint32_t curve_kind_of(const LR34_10_2001_ctx *ctx) noexcept {
         static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
         bignum::LSub(8, k, two);
         MPt R;
-        if (!window_mul(m, c.a, P, k, ctx->q, R)) return 0;
-        MPt D = from_table(m, c.a, table_point(m, P));
-        mdbl(m, D);
+        if (!window_mul(m, a_coef(m, c.a), P, k, ctx->q, R)) return 0;
+        const ACoef ac = a_coef(m, c.a);
+        MPt D = from_table(m, ac, table_point(m, P));
+        mdbl(m, ac, D);
         Fe zr2, zd2, l, r;
         fe_sqr(m, zr2, R.Z);
         fe_sqr(m, zd2, D.Z);
@@ -373,7 +427,7 @@ bool any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_
     return with_field(ctx, [&](const auto &m) {
         MPt acc;
         const scoped_wipe wiped(acc);
-        if (!window_mul(m, c.a, pt_load(&ctx->base), k, ctx->q, acc)) return false;
+        if (!window_mul(m, a_coef(m, c.a), pt_load(&ctx->base), k, ctx->q, acc)) return false;
         const Fe zi = inv_mont<false>(m, ctx, acc.Z);
         affine_x(m, acc.X, zi, x_out);
         return true;
@@ -392,6 +446,7 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
         // The odd multiples P..15P and Q..15Q for width-5 digits, made here;
         // for a known set P..255P (width 9) from its table, affine.
         const KnownCurve *known = known_curve_of(ctx);
+        const ACoef ac = a_coef(m, c.a);
         constexpr int kOdd = 8;
         TPt tp[kOdd], tq[kOdd];
         const JPt P = pt_load(&ctx->base);
@@ -401,13 +456,13 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
         for (int s = known != nullptr ? 1 : 0; s < 2; ++s) {
             TPt *tab = tabs[s];
             tab[0] = table_point(m, *pts[s]);
-            MPt d = from_table(m, c.a, tab[0]);
-            mdbl(m, d);
+            MPt d = from_table(m, ac, tab[0]);
+            mdbl(m, ac, d);
             TPt twice;
             to_table(m, d, twice);
             for (int j = 1; j < kOdd; ++j) {
                 MPt t{tab[j - 1].X, tab[j - 1].Y, tab[j - 1].Z, Fe{}};
-                bad |= madd(m, c.a, t, twice, false);
+                bad |= madd(m, ac, t, twice, false);
                 to_table(m, t, tab[j]);
             }
         }
@@ -423,9 +478,9 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
         bool started = false, stale = false;
         for (int i = (len1 > len2 ? len1 : len2) - 1; i >= 0; --i) {
             if (started) {
-                if (stale) set_t(m, c.a, acc);
+                if (stale) set_t(m, ac, acc);
                 stale = false;
-                mdbl(m, acc);
+                mdbl(m, ac, acc);
             }
             for (int s = 0; s < 2; ++s) {
                 const int dgt = nafs[s][i];
@@ -433,10 +488,10 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
                 TPt e = entry(s, (dgt < 0 ? -dgt : dgt) >> 1);
                 if (dgt < 0) fe_neg(m, e.Y, e.Y);
                 if (!started) {
-                    acc = from_table(m, c.a, e);
+                    acc = from_table(m, ac, e);
                     started = true;
                 } else {
-                    bad |= madd(m, c.a, acc, e, false);
+                    bad |= madd(m, ac, acc, e, false);
                     stale = true;
                 }
             }
