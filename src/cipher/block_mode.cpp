@@ -3,6 +3,7 @@
 // Simple replacement (electronic code book) mode.
 #include "../frame/frame.hpp"
 #include "core.hpp"
+#include "kernels.hpp"
 #include "masked_key.hpp"
 #include "mode_frame.hpp"
 #include "sbox.hpp"
@@ -23,7 +24,7 @@ int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t n
     mask_job job;
     masked_key_begin(ctx->rng, job);
     if (nblocks > 0) {
-        constexpr std::size_t kChunk = 64;  // blocks per local buffer
+        constexpr std::size_t kChunk = kBatchBlocks;  // blocks per local buffer
         uint32_t k[8];
         uint32_t buf[2 * kChunk];
         unmask_key(&ctx->key, k);

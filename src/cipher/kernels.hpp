@@ -34,8 +34,9 @@ void make_nibble_tables(const uint32_t *T, nibble_tables &n) noexcept;
 // faster on the interleaved table lookups.
 constexpr std::size_t kVectorFrom = 12;
 constexpr std::size_t kWordsFrom = 8;
-// Blocks per batch of the modes that collect their kernel input in a buffer.
-constexpr std::size_t kBatchBlocks = 64;
+// Blocks per batch of the modes that collect their kernel input in a buffer
+// (each batch ends with a wipe of the stack its kernel used).
+constexpr std::size_t kBatchBlocks = 256;
 
 // A run of this many blocks or more but fewer than kVectorFrom can carry the
 // whitening encryptions of a re-mask (crypt_blocks_masking).
