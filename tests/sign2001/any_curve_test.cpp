@@ -272,7 +272,7 @@ TEST(Sign2001AnyCurve, FixedWindowAgreesWithDoubleAndAdd) {
     std::mt19937_64 g(12);
     for (size_t i = 0; i < cv.ctx.size(); ++i) {
         const LR34_10_2001_ctx &c = cv.ctx[i];
-        expect_base_mul_agrees(c, cv.names[i], g, 1000,
+        expect_base_mul_agrees(c, cv.names[i], g, 2000,
                                [&](const uint32_t *k, uint32_t *x) { return s01::any_base_mul_x(&c, k, x); });
     }
 }
