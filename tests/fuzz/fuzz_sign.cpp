@@ -6,12 +6,13 @@
 // general one), keys from the fuzzer's secrets through signing,
 // verification and agreement on both curves, and arbitrary signatures and
 // peer values for 34.10-2001, 34.10-94 and DH (refused or answered, never
-// a crash).
+// a crash), and curves of the fuzzer's own through set_parms.
 // Input: 1 byte selector, then 32-byte values as needed.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "sign2001/sign2001.hpp"
 #include "support/test_support.hpp"
@@ -152,12 +153,100 @@ void arbitrary_94(const uint8_t *v) {
     must(st == 0 || st == TAVEL_BAD_PARAMETER);
 }
 
+// Whether the 64-bit n is prime (Miller-Rabin with the bases that decide
+// every 64-bit number).
+bool prime64(uint64_t n) {
+    if (n < 2) return false;
+    for (uint64_t sp : {2ull, 3ull, 5ull, 7ull, 11ull, 13ull, 17ull, 19ull, 23ull, 29ull, 31ull, 37ull}) {
+        if (n % sp == 0) return n == sp;
+    }
+    auto mul = [n](uint64_t a, uint64_t b) {
+        return static_cast<uint64_t>(static_cast<unsigned __int128>(a) * b % n);
+    };
+    uint64_t d = n - 1;
+    int r = 0;
+    for (; (d & 1) == 0; d >>= 1) ++r;
+    for (uint64_t a : {2ull, 3ull, 5ull, 7ull, 11ull, 13ull, 17ull, 19ull, 23ull, 29ull, 31ull, 37ull}) {
+        uint64_t x = 1, b = a % n, e = d;
+        for (; e != 0; e >>= 1, b = mul(b, b))
+            if (e & 1) x = mul(x, b);
+        if (x == 1 || x == n - 1) continue;
+        bool composite = true;
+        for (int i = 1; i < r && composite; ++i) {
+            x = mul(x, x);
+            if (x == n - 1) composite = false;
+        }
+        if (composite) return false;
+    }
+    return true;
+}
+
+uint64_t low64(const uint8_t *v32) {
+    uint64_t x = 0;
+    for (int i = 24; i < 32; ++i) x = x << 8 | v32[i];
+    return x;
+}
+
+// What the signature scheme presumes and set_parms need not check: p and q
+// prime, a, b and the base's coordinates below p, the base on the curve and
+// of order q.
+bool sound_curve(const LR34_10_2001_ctx &c, const uint8_t f[7][32]) {
+    const uint64_t p = low64(f[0]), q = low64(f[1]), a = low64(f[2]), b = low64(f[3]),
+                   x = low64(f[4]), y = low64(f[5]);
+    if (!prime64(p) || !prime64(q) || a >= p || b >= p || x >= p || y >= p) return false;
+    auto mul = [p](uint64_t u, uint64_t v) {
+        return static_cast<uint64_t>(static_cast<unsigned __int128>(u) * v % p);
+    };
+    if (mul(y, y) != (mul(mul(x, x), x) + mul(a, x) + b) % p) return false;
+    uint32_t k[8] = {};  // q as eight host words, word 0 the most significant
+    for (int i = 6; i < 8; ++i) k[i] = static_cast<uint32_t>(low64(f[1]) >> (i == 6 ? 32 : 0));
+    LCuPoint r;
+    Tavel_LCuPower(&c.base, k, &r, &c);
+    uint32_t z = 0;
+    for (uint32_t w : r.Z) z |= w;
+    return z == 0;  // q times the base is the point at infinity
+}
+
+// The fuzzer's own curve: p, q, a, b and the base point as 32-byte values
+// (small ones, 8 bytes right-aligned). When set_parms accepts them, the
+// calls answer or refuse with 17; over a prime field with a base of prime
+// order q (what the signature scheme presumes) a signature then verifies.
+void custom_parameters(const uint8_t *v, std::size_t n) {
+    uint8_t f[7][32] = {};
+    // Each value takes up to 8 bytes, right-aligned: curves small enough to
+    // pass set_parms' checks now and then.
+    for (int i = 0; i < 7; ++i)
+        for (int j = 0; j < 8 && 8 * i + j < static_cast<int>(n); ++j) f[i][24 + j] = v[8 * i + j];
+    Random_ctx rng = tavel::test::forced_rng(5);
+    LR34_10_2001_ctx c;
+    Tavel_LR34_10_2001_clear(&c);
+    LCuPoint g{};
+    std::memcpy(g.X, f[4], 32);
+    std::memcpy(g.Y, f[5], 32);
+    if (Tavel_LR34_10_2001_set_parms(&c, &rng, f[0], 32, f[1], 32, f[2], f[3], &g) != 0) return;
+    const int ss = Tavel_LR34_10_2001_set_secret_key(&c, f[6]);
+    must(ss == 0 || ss == TAVEL_BAD_PARAMETER);
+    if (ss != 0) return;
+    const int sp = Tavel_LR34_10_2001_gen_public_key(&c);
+    must(sp == 0 || sp == TAVEL_BAD_PARAMETER);
+    if (sp != 0) return;
+    uint8_t hash[32] = {1}, sig[64];
+    const int sg = Tavel_LR34_10_2001_sign(&c, hash, sig);
+    must(sg == 0 || sg == TAVEL_BAD_PARAMETER);
+    if (sg == 0 && sound_curve(c, f)) must(Tavel_LR34_10_2001_verify(&c, hash, sig) == 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
-    if (size < 1 + 160) return 0;
+    if (size < 1) return 0;
     const uint8_t sel = data[0];
     const uint8_t *v = data + 1;
+    if (sel % 5 == 4) {
+        custom_parameters(v, size - 1);
+        return 0;
+    }
+    if (size < 1 + 160) return 0;
     const bool custom = (sel & 1) != 0;
     switch (sel / 2 % 4) {
         case 0: power_paths(v, custom); break;
