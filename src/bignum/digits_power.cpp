@@ -148,8 +148,8 @@ void power_le(uint32_t *T, const uint32_t *base, const uint32_t *exp, int n, con
     pick(X, tab, count, exp_bits(exp, n, pos, nb - pos), d);
     while (pos > 0) {
         pos -= w;
+        pick(S, tab, count, exp_bits(exp, n, pos, w), d);  // runs alongside the squarings
         for (int i = 0; i < w; ++i) mul(X, X, X, s.z);
-        pick(S, tab, count, exp_bits(exp, n, pos, w), d);
         mul(X, X, S, s.z);
     }
     leave(s, T, X, mle, L);

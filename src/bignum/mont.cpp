@@ -232,8 +232,10 @@ TAVEL_BN_NOINLINE void power_limbs(eng::W *T, const eng::W *base, const uint32_t
     E::pick(T, tab, count, exp_bits(e, n, pos, nb - pos), L);
     while (pos > 0) {
         pos -= w;
-        for (int i = 0; i < w; ++i) E::sqr(T, T, m, mp, L);
+        // The lookup first: it does not depend on T, so the processor runs
+        // it alongside the squarings, whose carry chains leave it idle.
         E::pick(S, tab, count, exp_bits(e, n, pos, w), L);
+        for (int i = 0; i < w; ++i) E::sqr(T, T, m, mp, L);
         E::mul(T, T, S, m, mp, L);
     }
     wipe(tab, sizeof(W) * static_cast<unsigned>(count * L));
