@@ -20,13 +20,13 @@ namespace bn = tavel::bignum;
 
 namespace tavel::sign2001 {
 
+// x*R*R^-1 mod q: x itself below q, x mod q above, by one product whatever
+// x is (k and s are secret; no comparison decides whether to reduce).
 void LReduceQ(uint32_t *x, const LR34_10_2001_ctx *ctx) noexcept {
-    if (bn::LCmp(kWords, x, ctx->q) < 0) return;
     bn::LMontMul(x, ctx->q_r, ctx->q, kWords);
 }
 
 void LReduceQWide(uint32_t *x, const LR34_10_2001_ctx *ctx) noexcept {
-    if (bn::LCmp(kWords, x, ctx->q_wide) < 0) return;
     bn::LMontMul(x, ctx->q_wide_r, ctx->q_wide, kWords);
 }
 
@@ -39,11 +39,9 @@ constexpr uint32_t kSecret = TAVEL_FLAG_SECRET_KEY;
 constexpr uint32_t kPublic = TAVEL_FLAG_PUBLIC_KEY;
 constexpr int kMaxSignTries = 1000;
 
-bool is_zero8(const uint32_t *x) noexcept {
-    uint32_t acc = 0;
-    for (int i = 0; i < kWords; ++i) acc |= x[i];
-    return acc == 0;
-}
+// For k and the parts of a signature being made too: the one bit (a fresh
+// k is drawn) leaves through status_if_zero.
+bool is_zero8(const uint32_t *x) noexcept { return status_if_zero(or_words(x, kWords), 1) != 0; }
 
 // Montgomery product modulo q on the 256-bit routines (q is odd and has its
 // top bit set in every accepted record, but ModRt handles any odd q).
