@@ -131,11 +131,10 @@ __attribute__((noinline)) unsigned crypt_blocks(const uint32_t *T, const uint32_
     return ran | 1u;
 }
 
-// More than the frames below crypt_blocks take, where key words or the
-// byte-sliced kernels' broadcast key bytes are spilled from registers: the
-// portable lanes about 0.8 KiB, the AVX2 kernel about 6 KiB.
+// More than the frames below crypt_blocks take, where key words are
+// spilled from registers: the portable lanes about 0.8 KiB (the vector
+// kernels: kVectorStack).
 constexpr std::size_t kLaneStack = 1024;
-constexpr std::size_t kVectorStack = 7168;
 
 void wipe_kernel_stack(unsigned ran) noexcept {
     if (ran & 2u)

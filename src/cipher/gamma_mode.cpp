@@ -5,9 +5,11 @@
 // The gamma stream is E(N3_j, N4_j) serialised big-endian, the counters
 // stepped by C2 (mod 2^32) and C1 (mod 2^32 - 1) before each block. A call
 // uses up the rest of the current gamma block, then makes the blocks it
-// needs in batches: their counters are known in advance, so the encryptions
-// are independent and run interleaved, XORed straight into the output. Only the blocks the call's bytes need
-// are made, so the context ends exactly where a byte-by-byte pass would.
+// needs: their counters are known in advance, so the encryptions are
+// independent and run interleaved, XORed straight into the output (the
+// byte-sliced kernels make the counters themselves and take the whole run at
+// once). Only the blocks the call's bytes need are made, so the context ends
+// exactly where a byte-by-byte pass would.
 #include "../frame/frame.hpp"
 #include "core.hpp"
 #include "kernels.hpp"
@@ -21,15 +23,29 @@ namespace tavel::cipher {
 namespace {
 
 constexpr uint32_t kMagic = TAVEL_MAGIC_GAMMA;
-constexpr uint32_t kC1 = 0x01010104u;  // added to N4 modulo 2^32 - 1
-constexpr uint32_t kC2 = 0x01010101u;  // added to N3 modulo 2^32
 
-// One counter step. The modulo 2^32 - 1 addition adds the carry back in; a
-// sum of exactly 2^32 - 1 without a wrap stays as it is.
+// N4 + d modulo 2^32 - 1: a wrap adds the carry back in; a sum of exactly
+// 2^32 - 1 without a wrap stays as it is. From any N4 the result lies in
+// [1, 2^32 - 1], and from there adding d is adding d single steps' worth.
+inline uint32_t add_n4(uint32_t n4, uint32_t d) noexcept {
+    const uint32_t t = n4 + d;
+    return t + static_cast<uint32_t>(t < d);
+}
+
+// One counter step.
 inline void step_counters(uint32_t &n3, uint32_t &n4) noexcept {
-    n3 += kC2;
-    const uint32_t t = n4 + kC1;
-    n4 = t + static_cast<uint32_t>(t < kC1);
+    n3 += kGammaC2;
+    n4 = add_n4(n4, kGammaC1);
+}
+
+// count steps at once, from counters that have made at least one step.
+inline void advance_counters(uint32_t &n3, uint32_t &n4, std::size_t count) noexcept {
+    const auto c = static_cast<uint32_t>(count);
+    n3 += c * kGammaC2;
+    // count C1 modulo 2^32 - 1, folded twice to at most 2^32 - 1.
+    const uint64_t x = static_cast<uint64_t>(c) * kGammaC1;
+    const uint64_t y = (x >> 32) + (x & 0xffffffffu);
+    n4 = add_n4(n4, static_cast<uint32_t>((y >> 32) + (y & 0xffffffffu)));
 }
 
 // Whole groups of kStreamLanes gamma blocks, XORed straight into the output;
@@ -98,14 +114,25 @@ void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,
     const uint32_t *T = &ctx->sbox->lookup[0][0];
     uint32_t n3 = ctx->acc_n3, n4 = ctx->acc_n4;
 
-    // Whole blocks: from the vector kernels where there are any, else in
-    // groups of interleaved lanes.
+    // Whole blocks: from the vector kernels where there are any (whole
+    // groups of the byte-sliced one, counters made in the kernel, then the
+    // rest in batches), else in groups of interleaved lanes.
     const bool vector = left / 8 >= kWordsFrom && have_vector_kernel();
     const std::size_t whole = vector ? left / 8 : left / (8 * kStreamLanes) * kStreamLanes;
     if (whole > 0) {
         uint32_t last[2];
         if (vector) {
-            gamma_batches(T, k, n3, n4, src, dst, whole, last, job);
+            const std::size_t sliced = gamma_vector_blocks(whole);
+            if (sliced > 0) {
+                step_counters(n3, n4);
+                const uint32_t first[2] = {n3, n4};
+                gamma_blocks_vector(T, k, first, src, dst, sliced, gamma);
+                advance_counters(n3, n4, sliced - 1);
+                load_be_words(last, gamma, 2);
+            }
+            if (whole > sliced)
+                gamma_batches(T, k, n3, n4, src + 8 * sliced, dst + 8 * sliced, whole - sliced,
+                              last, job);
         } else if (whole >= kRotatedTablesFrom) {
             with_rotated_tables(T, [&](const uint32_t *R) {
                 gamma_groups<true>(R, k, n3, n4, src, dst, whole / kStreamLanes, last);

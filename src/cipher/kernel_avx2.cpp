@@ -58,6 +58,9 @@ struct Avx2 {
     static TAVEL_FORCE_INLINE reg shuffle(reg t, reg i) noexcept { return _mm256_shuffle_epi8(t, i); }
     static TAVEL_FORCE_INLINE reg set32(int v) noexcept { return _mm256_set1_epi32(v); }
     static TAVEL_FORCE_INLINE reg add32(reg x, reg y) noexcept { return _mm256_add_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg sub32(reg x, reg y) noexcept { return _mm256_sub_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg cmpgt32(reg x, reg y) noexcept { return _mm256_cmpgt_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg set64(long long v) noexcept { return _mm256_set1_epi64x(v); }
     template <int S>
     static TAVEL_FORCE_INLINE reg sll32(reg x) noexcept { return _mm256_slli_epi32(x, S); }
     template <int S>
@@ -93,6 +96,13 @@ constexpr std::size_t kInFlight = 1;
 void crypt_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
     crypt_sliced<Avx2, kInFlight>(n, k, in, out, nblocks, decrypt);
+    _mm256_zeroupper();
+}
+
+void gamma_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t first[2],
+                       const uint8_t *src, uint8_t *dst, std::size_t nblocks,
+                       uint8_t last[8]) noexcept {
+    gamma_sliced<Avx2, kInFlight>(n, k, first, src, dst, nblocks, last);
     _mm256_zeroupper();
 }
 

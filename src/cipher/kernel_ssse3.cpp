@@ -57,6 +57,9 @@ struct Ssse3 {
     static TAVEL_FORCE_INLINE reg shuffle(reg t, reg i) noexcept { return _mm_shuffle_epi8(t, i); }
     static TAVEL_FORCE_INLINE reg set32(int v) noexcept { return _mm_set1_epi32(v); }
     static TAVEL_FORCE_INLINE reg add32(reg x, reg y) noexcept { return _mm_add_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg sub32(reg x, reg y) noexcept { return _mm_sub_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg cmpgt32(reg x, reg y) noexcept { return _mm_cmpgt_epi32(x, y); }
+    static TAVEL_FORCE_INLINE reg set64(long long v) noexcept { return _mm_set1_epi64x(v); }
     template <int S>
     static TAVEL_FORCE_INLINE reg sll32(reg x) noexcept { return _mm_slli_epi32(x, S); }
     template <int S>
@@ -88,6 +91,12 @@ constexpr std::size_t kInFlight = 1;
 void crypt_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept {
     crypt_sliced<Ssse3, kInFlight>(n, k, in, out, nblocks, decrypt);
+}
+
+void gamma_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t first[2],
+                        const uint8_t *src, uint8_t *dst, std::size_t nblocks,
+                        uint8_t last[8]) noexcept {
+    gamma_sliced<Ssse3, kInFlight>(n, k, first, src, dst, nblocks, last);
 }
 
 void crypt_words_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,

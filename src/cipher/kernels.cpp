@@ -125,4 +125,29 @@ std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const ui
     return 0;
 }
 
+std::size_t gamma_vector_blocks(std::size_t nblocks) noexcept {
+#if defined(TAVEL_CIPHER_X86)
+    if (cpu::has(cpu::kAvx2)) return nblocks - nblocks % kAvx2Width;
+    if (cpu::has(cpu::kSsse3)) return nblocks - nblocks % kSsse3Width;
+#endif
+    (void)nblocks;
+    return 0;
+}
+
+void gamma_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t first[2],
+                         const uint8_t *src, uint8_t *dst, std::size_t nblocks,
+                         uint8_t last[8]) noexcept {
+#if defined(TAVEL_CIPHER_X86)
+    nibble_tables n;
+    make_nibble_tables(T, n);
+    if (cpu::has(cpu::kAvx2))
+        gamma_blocks_avx2(n, k, first, src, dst, nblocks, last);
+    else
+        gamma_blocks_ssse3(n, k, first, src, dst, nblocks, last);
+    wipe_stack<kVectorStack>();
+#else
+    (void)T, (void)k, (void)first, (void)src, (void)dst, (void)nblocks, (void)last;
+#endif
+}
+
 }  // namespace tavel::cipher

@@ -38,6 +38,16 @@ constexpr std::size_t kWordsFrom = 8;
 // (each batch ends with a wipe of the stack its kernel used).
 constexpr std::size_t kBatchBlocks = 256;
 
+// More than the frames of the byte-sliced kernels take (about 6 KiB on
+// AVX2), where key words and broadcast key bytes are spilled from registers:
+// the stack their callers wipe after them.
+constexpr std::size_t kVectorStack = 7168;
+
+// The gamma mode's counter steps: N3 += C2 modulo 2^32, N4 += C1 modulo
+// 2^32 - 1.
+constexpr uint32_t kGammaC1 = 0x01010104u;
+constexpr uint32_t kGammaC2 = 0x01010101u;
+
 // A run of this many blocks or more but fewer than kVectorFrom can carry the
 // whitening encryptions of a re-mask (crypt_blocks_masking).
 bool masking_kernel_for(std::size_t nblocks) noexcept;
@@ -59,6 +69,19 @@ bool have_vector_kernel() noexcept;
 std::size_t crypt_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
                                 uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 
+// How many of nblocks gamma blocks gamma_blocks_vector makes: whole groups
+// of the byte-sliced kernel, or none.
+std::size_t gamma_vector_blocks(std::size_t nblocks) noexcept;
+
+// nblocks gamma blocks (as gamma_vector_blocks gave) under k with the tables
+// T, the first with the counters first, each next one step further (N4 of
+// first in [1, 2^32 - 1], as after a step): encrypted, serialised big-endian,
+// XORed from src into dst (they may be the same). last receives the bytes of
+// the final gamma block. Wipes the stack the kernel used.
+void gamma_blocks_vector(const uint32_t *T, const uint32_t k[8], const uint32_t first[2],
+                         const uint8_t *src, uint8_t *dst, std::size_t nblocks,
+                         uint8_t last[8]) noexcept;
+
 #if defined(TAVEL_CIPHER_X86)
 // Blocks per group of each kernel; nblocks must be a multiple of it.
 constexpr std::size_t kAvx2Width = 32;
@@ -67,6 +90,12 @@ void crypt_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 void crypt_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                         uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
+void gamma_blocks_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t first[2],
+                       const uint8_t *src, uint8_t *dst, std::size_t nblocks,
+                       uint8_t last[8]) noexcept;
+void gamma_blocks_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32_t first[2],
+                        const uint8_t *src, uint8_t *dst, std::size_t nblocks,
+                        uint8_t last[8]) noexcept;
 // The word-parallel kernels (word_kernel.hpp): nblocks a multiple of the
 // words per register, 8 on AVX2 and 4 on SSSE3.
 constexpr std::size_t kAvx2Words = 8;

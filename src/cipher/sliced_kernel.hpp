@@ -92,21 +92,28 @@ TAVEL_FORCE_INLINE void transpose16(typename V::reg v[8]) noexcept {
 
 // Each 16-byte lane holds two blocks; gathering byte j of both into unit j
 // (and back) around the transpose turns blocks into byte slices (and back).
+// On the way back the shuffle order may also reverse the bytes of each word.
 template <class V>
-TAVEL_FORCE_INLINE void slice(const uint32_t *in, typename V::reg v[8]) noexcept {
+TAVEL_FORCE_INLINE void slice(typename V::reg v[8]) noexcept {
     const typename V::reg gather =
         V::lanes16(0, 8, 1, 9, 2, 10, 3, 11, 4, 12, 5, 13, 6, 14, 7, 15);
-    for (int i = 0; i < 8; ++i)
-        v[i] = V::shuffle(V::load(in + i * (2 * V::kGroup / 8)), gather);
+    for (int i = 0; i < 8; ++i) v[i] = V::shuffle(v[i], gather);
     transpose16<V>(v);
 }
 
 template <class V>
-TAVEL_FORCE_INLINE void unslice(typename V::reg v[8], uint32_t *out) noexcept {
-    const typename V::reg scatter =
-        V::lanes16(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+TAVEL_FORCE_INLINE typename V::reg host_order() noexcept {
+    return V::lanes16(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15);
+}
+template <class V>
+TAVEL_FORCE_INLINE typename V::reg big_endian_order() noexcept {
+    return V::lanes16(6, 4, 2, 0, 14, 12, 10, 8, 7, 5, 3, 1, 15, 13, 11, 9);
+}
+
+template <class V>
+TAVEL_FORCE_INLINE void unslice(typename V::reg v[8], typename V::reg order) noexcept {
     transpose16<V>(v);
-    for (int i = 0; i < 8; ++i) V::store(out + i * (2 * V::kGroup / 8), V::shuffle(v[i], scatter));
+    for (int i = 0; i < 8; ++i) v[i] = V::shuffle(v[i], order);
 }
 
 // One round of the schedule in G groups: y ^= ROTL11(S(x + K)).
@@ -154,12 +161,13 @@ struct SlicedRounds {
     }
 };
 
-// G groups of V::kGroup blocks each from in to out, in lockstep.
+// G groups of V::kGroup blocks in lockstep, each group as eight registers of
+// blocks in order (host words); the results come back in the same form,
+// their bytes in the given order (host_order or big_endian_order).
 template <class V, std::size_t G, bool Decrypt>
-TAVEL_FORCE_INLINE void crypt_sliced_groups(const SlicedConsts<V> &c, const uint32_t *in,
-                                            uint32_t *out) noexcept {
-    typename V::reg v[8 * G];  // per group: the N1 bytes, then the N2 bytes
-    for (std::size_t j = 0; j < G; ++j) slice<V>(in + 2 * V::kGroup * j, v + 8 * j);
+TAVEL_FORCE_INLINE void crypt_sliced_regs(const SlicedConsts<V> &c, typename V::reg v[8 * G],
+                                          typename V::reg order) noexcept {
+    for (std::size_t j = 0; j < G; ++j) slice<V>(v + 8 * j);
     if constexpr (Decrypt)
         run_rounds<kDecryptOrder>(SlicedRounds<V, G>{c, v});
     else
@@ -168,8 +176,20 @@ TAVEL_FORCE_INLINE void crypt_sliced_groups(const SlicedConsts<V> &c, const uint
     for (std::size_t j = 0; j < G; ++j) {
         typename V::reg *x = v + 8 * j;
         typename V::reg w[8] = {x[4], x[5], x[6], x[7], x[0], x[1], x[2], x[3]};
-        unslice<V>(w, out + 2 * V::kGroup * j);
+        unslice<V>(w, order);
+        for (int i = 0; i < 8; ++i) x[i] = w[i];
     }
+}
+
+// G groups of V::kGroup blocks each from in to out, in lockstep.
+template <class V, std::size_t G, bool Decrypt>
+TAVEL_FORCE_INLINE void crypt_sliced_groups(const SlicedConsts<V> &c, const uint32_t *in,
+                                            uint32_t *out) noexcept {
+    constexpr std::size_t W = 2 * V::kGroup / 8;  // words per register
+    typename V::reg v[8 * G];
+    for (std::size_t i = 0; i < 8 * G; ++i) v[i] = V::load(in + W * i);
+    crypt_sliced_regs<V, G, Decrypt>(c, v, host_order<V>());
+    for (std::size_t i = 0; i < 8 * G; ++i) V::store(out + W * i, v[i]);
 }
 
 template <class V, std::size_t G>
@@ -193,6 +213,101 @@ TAVEL_FORCE_INLINE void crypt_sliced(const nibble_tables &n, const uint32_t k[8]
         else
             crypt_sliced_groups<V, 1, false>(c, in + 2 * i, out + 2 * i);
     }
+    wipe_sliced_keys<V>(c);
+}
+
+// Gamma counters as registers of blocks in order (host words): the N3 words
+// step by kGammaC2 modulo 2^32, the N4 words by kGammaC1 modulo 2^32 - 1.
+template <class V>
+struct GammaCounters {
+    using R = typename V::reg;
+    R next;       // the counters of the next group's first block in every block
+    R offset[8];  // register i: (j C2, j C1) for each of its blocks j
+    R step;       // (C2, C1) times the blocks of a group
+    R n4_words;   // all ones in the N4 words
+    R bias;       // 0x80000000 in every word
+};
+
+// x + d, the N4 words modulo 2^32 - 1: a wrap adds the carry back in. With
+// the N4 words of x in [1, 2^32 - 1] and those of d in [0, 2^32 - 1] this is
+// what that many single steps give, and the result is again in [1, 2^32 - 1].
+template <class V>
+TAVEL_FORCE_INLINE typename V::reg add_counters(const GammaCounters<V> &g, typename V::reg x,
+                                                typename V::reg d) noexcept {
+    const typename V::reg t = V::add32(x, d);
+    const typename V::reg wrapped = V::cmpgt32(V::xor_(d, g.bias), V::xor_(t, g.bias));
+    return V::sub32(t, V::and_(wrapped, g.n4_words));
+}
+
+template <class V>
+TAVEL_FORCE_INLINE void load_gamma_counters(const uint32_t first[2], GammaCounters<V> &g) noexcept {
+    constexpr std::size_t W = V::kWords, B = W / 2;  // words and blocks per register
+    alignas(32) uint32_t w[W];
+    for (std::size_t m = 0; m < B; ++m) {
+        w[2 * m] = first[0];
+        w[2 * m + 1] = first[1];
+    }
+    g.next = V::load(w);
+    for (std::size_t i = 0; i < 8; ++i) {
+        for (std::size_t m = 0; m < B; ++m) {
+            const auto j = static_cast<uint32_t>(B * i + m);
+            w[2 * m] = j * kGammaC2;
+            w[2 * m + 1] = j * kGammaC1;  // below 2^32 - 1 for these j
+        }
+        g.offset[i] = V::load(w);
+    }
+    for (std::size_t m = 0; m < B; ++m) {
+        w[2 * m] = static_cast<uint32_t>(V::kGroup) * kGammaC2;
+        w[2 * m + 1] = static_cast<uint32_t>(V::kGroup) * kGammaC1;
+    }
+    g.step = V::load(w);
+    g.n4_words = V::set64(-0x100000000ll);
+    g.bias = V::set32(static_cast<int>(0x80000000u));
+}
+
+// G groups of gamma blocks: the counters made in registers, encrypted, their
+// bytes put big-endian and XORed from src into dst; last gets the final
+// gamma register.
+template <class V, std::size_t G>
+TAVEL_FORCE_INLINE void gamma_sliced_groups(const SlicedConsts<V> &c, GammaCounters<V> &g,
+                                            const uint8_t *src, uint8_t *dst,
+                                            typename V::reg &last) noexcept {
+    using R = typename V::reg;
+    constexpr std::size_t W = V::kWords;
+    R v[8 * G];
+    for (std::size_t j = 0; j < G; ++j) {
+        for (std::size_t i = 0; i < 8; ++i) v[8 * j + i] = add_counters<V>(g, g.next, g.offset[i]);
+        g.next = add_counters<V>(g, g.next, g.step);
+    }
+    crypt_sliced_regs<V, G, false>(c, v, big_endian_order<V>());
+    for (std::size_t i = 0; i < 8 * G; ++i) {
+        const auto *in = reinterpret_cast<const uint32_t *>(src + 4 * W * i);
+        V::store(reinterpret_cast<uint32_t *>(dst + 4 * W * i), V::xor_(v[i], V::load(in)));
+    }
+    last = v[8 * G - 1];
+}
+
+// nblocks gamma blocks (a multiple of V::kGroup), the first with the
+// counters first (N4 in [1, 2^32 - 1], as after a step); the bytes of the
+// last block's gamma go to last.
+template <class V, std::size_t G>
+TAVEL_FORCE_INLINE void gamma_sliced(const nibble_tables &n, const uint32_t k[8],
+                                     const uint32_t first[2], const uint8_t *src, uint8_t *dst,
+                                     std::size_t nblocks, uint8_t last[8]) noexcept {
+    SlicedConsts<V> c;
+    load_sliced_consts<V>(n, k, c);
+    GammaCounters<V> g;
+    load_gamma_counters<V>(first, g);
+    typename V::reg tail = V::zero();
+    std::size_t i = 0;
+    if constexpr (G > 1) {
+        for (; i + G * V::kGroup <= nblocks; i += G * V::kGroup)
+            gamma_sliced_groups<V, G>(c, g, src + 8 * i, dst + 8 * i, tail);
+    }
+    for (; i < nblocks; i += V::kGroup) gamma_sliced_groups<V, 1>(c, g, src + 8 * i, dst + 8 * i, tail);
+    alignas(32) uint8_t bytes[sizeof tail];
+    V::store(reinterpret_cast<uint32_t *>(bytes), tail);
+    for (int b = 0; b < 8; ++b) last[b] = bytes[sizeof bytes - 8 + b];
     wipe_sliced_keys<V>(c);
 }
 

@@ -121,6 +121,37 @@ TEST_F(GammaFixture, CounterCarryCases) {
     }
 }
 
+// The same carries met inside long runs, where the vector kernels make the
+// counters themselves: N4 reaching exactly 2^32 - 1, or wrapping, at block j
+// of the run (in the first group, in a later one, in the rest after the
+// groups), N3 wrapping too; every kernel form against the reference.
+TEST_F(GammaFixture, CounterCarriesInsideLongRuns) {
+    ASSERT_EQ(Tavel_G28147_1989_gamma_init(&ctx, &sbox, &rng, key, iv), TAVEL_OK);
+    const auto data = ref::pattern(8 * 203, 5);
+    for (const auto &form : tavel::test::kernel_forms()) {
+        const tavel::test::ForcedForm forced(form);
+        SCOPED_TRACE(form.name);
+        for (uint32_t j : {1u, 2u, 7u, 16u, 31u, 32u, 33u, 64u, 100u, 200u}) {
+            for (uint32_t extra : {0u, 1u, 0x01010103u}) {  // exactly 2^32 - 1, wrap to 0, to C1 - 1
+                G28147_1989_gamma_ctx lib = ctx, model = ctx;
+                lib.acc_n4 = model.acc_n4 = 0xffffffffu - j * 0x01010104u + extra;
+                lib.acc_n3 = model.acc_n3 = 0u - j * 0x01010101u;
+                Random_ctx rl = rng, rm = rng;
+                lib.rng = &rl;
+                model.rng = &rm;
+                for (int32_t n : {3, 8 * 200, 8 * 203 - 3}) {
+                    std::vector<uint8_t> out_l(data.size()), out_m(data.size());
+                    ASSERT_EQ(Tavel_G28147_1989_gamma_crypt(&lib, data.data(), out_l.data(), n),
+                              TAVEL_OK);
+                    ref::gamma_crypt(model, data.data(), out_m.data(), n);
+                    ASSERT_EQ(out_l, out_m) << "j " << j << " extra " << extra << " n " << n;
+                    ASSERT_TRUE(ref::same(lib, model)) << "j " << j << " extra " << extra;
+                }
+            }
+        }
+    }
+}
+
 // Generator steps: init = mask + remask, crypt = remask, whatever the length.
 TEST_F(GammaFixture, GeneratorStepsPerCall) {
     Random_ctx before = rng;
