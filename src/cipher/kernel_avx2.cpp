@@ -84,12 +84,10 @@ struct Avx2 {
     static TAVEL_FORCE_INLINE reg unpackhi64(reg x, reg y) noexcept { return _mm256_unpackhi_epi64(x, y); }
 };
 
-// Two groups in flight where there are sixteen registers.
-#if defined(__x86_64__)
-constexpr std::size_t kInFlight = 2;
-#else
+// One group at a time, on x86-64 too: two groups fill all sixteen registers
+// with their state, and the spilled temporaries cost more than the second
+// group's independent work brings (measured: gamma about 45% faster).
 constexpr std::size_t kInFlight = 1;
-#endif
 
 }  // namespace
 
