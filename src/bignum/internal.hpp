@@ -40,6 +40,11 @@ void divmod_le(const uint32_t *u, int un, const uint32_t *v, int vn, uint32_t *q
 // non-zero word, r of n words.
 void mod_le(const uint32_t *x, int xn, const uint32_t *m, int n, uint32_t *r) noexcept;
 
+// x := x mod m in place without a branch or an index on x: x of xn words
+// (xn <= kMaxWords + 1), m of n words with at least one non-zero word. Time
+// depends on xn and on m's bit length only.
+void reduce_le(uint32_t *x, int xn, const uint32_t *m, int n) noexcept;
+
 // Bits lo .. lo+cnt-1 (from the least significant end) of the n-word e.
 inline unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {
     unsigned v = 0;

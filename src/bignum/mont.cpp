@@ -123,16 +123,6 @@ void pow2_mod(uint32_t *r, int k, const uint32_t *mle, int n) noexcept {
     mod_le(x, k + 1, mle, n, r);
 }
 
-// Constant-time test a < m over L limbs.
-bool below_limbs(const eng::W *a, const eng::W *m, int L) noexcept {
-    eng::W br = 0;
-    for (int j = 0; j < L; ++j) {
-        const eng::DW s = static_cast<eng::DW>(a[j]) - m[j] - br;
-        br = static_cast<eng::W>(s >> (2 * eng::kWB - 1));
-    }
-    return br != 0;
-}
-
 // Calls fn with the engine for L limbs: unrolled ones for the common
 // lengths, the run-time length one otherwise.
 template <class Fn>
@@ -157,6 +147,35 @@ void with_engine(int L, Fn &&fn) noexcept {
     }
 }
 
+// a = r mod m (r of n/kWordsPerLimb limbs, destroyed), without a branch on
+// r. The reduction leaves r below R: below m for an operand below m, and
+// below 2m anyway for m with its top bit set, where one more masked
+// subtraction is all it takes; other moduli take a fixed-count reduction.
+void store_reduced(uint32_t *a, eng::W *r, const eng::W *M, const uint32_t *m, int n) noexcept {
+    using namespace eng;
+    const int L = n / kWordsPerLimb;
+    if ((m[0] >> 31) != 0) {
+        W br = 0;  // r - m borrows? Then nothing is subtracted; no copy kept.
+        for (int j = 0; j < L; ++j) br = static_cast<W>((static_cast<DW>(r[j]) - M[j] - br) >> (2 * kWB - 1));
+        const W mask = br - 1;
+        br = 0;
+        for (int j = 0; j < L; ++j) {
+            const DW d = static_cast<DW>(r[j]) - (M[j] & mask) - br;
+            r[j] = static_cast<W>(d);
+            br = static_cast<W>(d >> (2 * kWB - 1));
+        }
+        store_limbs(a, n, r, L);
+        return;
+    }
+    uint32_t x[kMaxWords], mle[kMaxWords] = {};
+    store_limbs(a, n, r, L);
+    to_le(x, a, n);
+    to_le(mle, m, n);
+    reduce_le(x, n, mle, n);
+    from_le(a, x, n);
+    wipe(x, sizeof x);
+}
+
 // Product on native limbs for an n-word fast modulus with n a whole number
 // of limbs. bf(i) gives limb i of the second operand.
 template <class BF>
@@ -179,18 +198,7 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
             E::redc(r, t, M, mp);
         }
     });
-    if (!below_limbs(r, M, L)) {  // only for operands far above m
-        uint32_t x[kMaxWords], y[kMaxWords], mle[kMaxWords];
-        store_limbs(x, n, r, L);
-        to_le(y, x, n);
-        to_le(mle, m, n);
-        mod_le(y, n, mle, n, x);
-        from_le(a, x, n);
-        wipe(x, sizeof x);
-        wipe(y, sizeof y);
-    } else {
-        store_limbs(a, n, r, L);
-    }
+    store_reduced(a, r, M, m, n);
     const std::size_t used = sizeof(W) * static_cast<unsigned>(L);  // only L limbs were written
     wipe(A, used);
     wipe(r, used);
@@ -431,12 +439,9 @@ int LMontSqr(uint32_t *a, const uint32_t *m, int n) noexcept {
     load_limbs(&m0, 1, m, n);
     const W mp = neg_inverse_from(m0, m[n]);
         with_engine(L, [&](auto e) { decltype(e)::sqr(A, A, M, mp, L); });
-        if (below_limbs(A, M, L)) {
-            store_limbs(a, n, A, L);
-            wipe(A, sizeof(W) * static_cast<unsigned>(L));
-            return 0;
-        }
+        store_reduced(a, A, M, m, n);
         wipe(A, sizeof(W) * static_cast<unsigned>(L));
+        return 0;
     }
     return LMontMul(a, a, m, n);
 }

@@ -88,6 +88,36 @@ void mod_le(const uint32_t *x, int xn, const uint32_t *m, int n, uint32_t *r) no
     wipe(t, sizeof t);
 }
 
+void reduce_le(uint32_t *x, int xn, const uint32_t *m, int n) noexcept {
+    const int mw = sig_words(m, n);
+    const int bits = 32 * mw - __builtin_clz(m[mw - 1]);  // m's bit length (public)
+    const int top = 32 * xn - bits;
+    if (top < 0) return;  // x has fewer bits than m
+    // x < 2^(32xn) <= 2 (m << top). Subtracting m << j where it fits, for j
+    // from top down to 0, halves that bound each step: x < m at the end.
+    uint32_t sh[kMaxWords + 1], d[kMaxWords + 1];
+    const int wo = top / 32, bo = top % 32;
+    for (int i = 0; i < xn; ++i) {
+        const int k = i - wo;
+        const uint32_t hi = k >= 0 && k < n ? m[k] : 0u;
+        const uint32_t lo = k >= 1 && k - 1 < n ? m[k - 1] : 0u;
+        sh[i] = bo == 0 ? hi : (hi << bo) | (lo >> (32 - bo));
+    }
+    for (int j = top; j >= 0; --j) {
+        uint64_t br = 0;
+        for (int i = 0; i < xn; ++i) {
+            const uint64_t t = static_cast<uint64_t>(x[i]) - sh[i] - br;
+            d[i] = static_cast<uint32_t>(t);
+            br = t >> 63;
+        }
+        const uint32_t keep = 0u - static_cast<uint32_t>(br);  // all ones: x below m << j
+        for (int i = 0; i < xn; ++i) x[i] = (x[i] & keep) | (d[i] & ~keep);
+        for (int i = 0; i + 1 < xn; ++i) sh[i] = (sh[i] >> 1) | (sh[i + 1] << 31);
+        sh[xn - 1] >>= 1;
+    }
+    wipe(d, sizeof d);
+}
+
 }  // namespace detail
 
 using namespace detail;
@@ -163,39 +193,22 @@ uint32_t sub_le(uint32_t *r, const uint32_t *a, const uint32_t *b, int n) noexce
     }
     return static_cast<uint32_t>(br);
 }
-// r = cond ? x : r, without a branch on cond (0 or 1).
-void select_le(uint32_t *r, const uint32_t *x, uint32_t cond, int n) noexcept {
-    const uint32_t mask = 0u - cond;
-    for (int i = 0; i < n; ++i) r[i] = (x[i] & mask) | (r[i] & ~mask);
-}
-// a < b, every word looked at.
-bool below_le(const uint32_t *a, const uint32_t *b, int n) noexcept {
-    uint64_t br = 0;
-    for (int i = 0; i < n; ++i) br = (static_cast<uint64_t>(a[i]) - b[i] - br) >> 63;
-    return br != 0;
-}
-
 }  // namespace
 
 void LModAdd(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept {
     if (n < 1 || n > kMaxWords) return;
-    uint32_t s[kMaxWords + 1], t[kMaxWords + 1], bb[kMaxWords + 1], mm[kMaxWords + 1];
+    uint32_t s[kMaxWords + 1], bb[kMaxWords + 1], mm[kMaxWords + 1];
     to_le(s, a, n);
     to_le(bb, b, n);
     to_le(mm, m, n);
     mm[n] = 0;
     if (sig_words(mm, n) == 0) return;  // zero modulus: a is left as it is
     s[n] = add_le(s, s, bb, n);
-    // Operands below m need one subtraction at most; done without a branch.
-    const uint32_t borrow = sub_le(t, s, mm, n + 1);
-    select_le(s, t, borrow ^ 1u, n + 1);
-    if (!below_le(s, mm, n + 1)) {
-        mod_le(s, n + 1, mm, n, t);
-        std::memcpy(s, t, sizeof(uint32_t) * static_cast<unsigned>(n));
-    }
+    // Any a and b, without a branch: for m with its top bit set (operands
+    // below m or not) that is two masked subtractions.
+    reduce_le(s, n + 1, mm, n);
     from_le(a, s, n);
     wipe(s, sizeof s);
-    wipe(t, sizeof t);
     wipe(bb, sizeof bb);
 }
 

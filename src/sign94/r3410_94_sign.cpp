@@ -40,14 +40,25 @@ void reduce_hash(uint32_t *h, const uint32_t *q) noexcept {
     if (is_zero(h, s)) h[s - 1] = 1;
 }
 
-// The last s words of v mod q, v of n words.
+// v mod q, v of n words, without a branch on v (a^k mod p gives r). v is
+// folded from its top chunk of s words down, acc = acc*R + chunk with
+// R = 2^(32s), everything times R (Montgomery form): each product has an
+// operand below q (q is odd, set_parms refuses others), so each result is
+// fully reduced; the last product divides by R.
 void mod_q(const uint32_t *v, const uint32_t *q, int n, uint32_t *out) noexcept {
-    uint32_t qw[bn::kMaxWords] = {}, quot[bn::kMaxWords], rem[bn::kMaxWords];
-    for (int i = 0; i < s; ++i) qw[n - s + i] = q[i];
-    bn::LDivMod(n, v, qw, quot, rem);
-    for (int i = 0; i < s; ++i) out[i] = rem[n - s + i];
-    wipe(quot, sizeof quot);
-    wipe(rem, sizeof rem);
+    uint32_t acc[s], t[s];
+    const int top = n % s == 0 ? s : n % s;  // words of the top chunk
+    for (int i = 0; i < s; ++i) t[i] = i < s - top ? 0 : v[i - (s - top)];
+    bn::LToMont(acc, t, q, s);
+    for (int pos = top; pos < n; pos += s) {
+        bn::LToMont(acc, acc, q, s);
+        bn::LToMont(t, v + pos, q, s);
+        bn::LModAdd(s, acc, t, q);
+    }
+    bn::LMontMul(acc, bn::one_of(s), q, s);
+    for (int i = 0; i < s; ++i) out[i] = acc[i];
+    wipe(acc, sizeof acc);
+    wipe(t, sizeof t);
 }
 
 // Whether q is the q of a built-in set (a prime).

@@ -156,10 +156,8 @@ void sign94() {
                      expect(Tavel_LR34_10_1994_gen_public_key(&c) == 0, "94 gen public");
                      published(c.public_key, sizeof c.public_key);
                  });
-        // The reduction of a^k mod p by q (a schoolbook division) and the
-        // fall-back reductions of the modular addition branch on their data.
         scenario(p_len == 64 ? "34.10-94 (512) signing" : "34.10-94 (1024) signing",
-                 Known::pending, [&c] {
+                 Known::clean, [&c] {
                      uint8_t hash[32], sig[64];
                      for (int i = 0; i < 32; ++i) hash[i] = static_cast<uint8_t>(i + 100);
                      for (int round = 0; round < 2; ++round) {
