@@ -605,58 +605,65 @@ TEST(R3410_94Sign, HashZeroAndHashQActAsOne) {
     }
 }
 
-// A tiny custom group held in the shortest record (p = 23, q = 11, a = 2 of
-// order 11, in 32 bytes each): numbers far above the moduli everywhere, and
-// frequent rejections of k. Signatures still verify, against
-// s = (x*r + k*h) mod q computed here from the k of the signature's draw.
+// A tiny custom group (p = 23, q = 11, a = 2 of order 11) held in records
+// of 32 bytes, of 36 and of 100 (p of 8, 9 and 25 words: a^k mod p reduced
+// modulo q from one chunk of q's length, from a short top chunk and more):
+// numbers far above the moduli everywhere, and frequent rejections of k.
+// Signatures still verify, against r and s = (x*r + k*h) mod q computed
+// here from the k of the signature's draw.
 TEST(R3410_94Sign, TinyCustomGroup) {
-    Bytes p(32, 0), q(32, 0), a(32, 0);
-    p[31] = 23;
-    q[31] = 11;
-    a[31] = 2;
-    Random_ctx rng = forced();
-    LR34_10_1994_ctx c;
-    Tavel_LR34_10_1994_clear(&c);
-    ASSERT_EQ(Tavel_LR34_10_1994_set_parms(&c, &rng, p.data(), 32, q.data(), 32, a.data()), 0);
-    ASSERT_EQ(Tavel_LR34_10_1994_gen_secret_key(&c), 0);
-    ASSERT_EQ(Tavel_LR34_10_1994_gen_public_key(&c), 0);
-    Bytes x(32), y(32);
-    int32_t len;
-    Tavel_LR34_10_1994_get_secret_key(&c, x.data(), &len);
-    Tavel_LR34_10_1994_get_public_key(&c, y.data(), &len);
-    auto mod_of = [](const Bytes &v, unsigned m) {  // a big-endian number modulo m
-        unsigned r = 0;
-        for (uint8_t b : v) r = (r * 256 + b) % m;
-        return r;
-    };
-    auto pow_mod = [](unsigned b, unsigned e, unsigned m) {
-        unsigned r = 1;
-        for (unsigned i = 0; i < e; ++i) r = r * b % m;
-        return r;
-    };
-    EXPECT_EQ(Bytes(y.begin(), y.end() - 1), Bytes(31, 0));
-    EXPECT_EQ(y[31], pow_mod(2, mod_of(x, 11), 23));
-    for (int trial = 0; trial < 20; ++trial) {
-        Bytes h(32), sig(64);
-        Tavel_Random_Fill(&rng, h.data(), 32);
-        // The k that is accepted: the first draw with k, r and s all non-zero.
-        Random_ctx twin = rng;
-        unsigned k = 0, r = 0, sv = 0, hh = mod_of(h, 11);
-        if (hh == 0) hh = 1;
-        for (;;) {
-            Bytes kb(32);
-            Tavel_Gen_SecretKey_(&twin, kb.data(), 1);
-            k = mod_of(kb, 11);
-            if (k == 0) continue;
-            r = pow_mod(2, k, 23) % 11;
-            if (r == 0) continue;
-            sv = (mod_of(x, 11) * r + k * hh) % 11;
-            if (sv != 0) break;
+    for (int32_t p_len : {32, 36, 100}) {
+        SCOPED_TRACE(p_len);
+        const auto pl = static_cast<size_t>(p_len);
+        Bytes p(pl, 0), q(32, 0), a(pl, 0);
+        p[pl - 1] = 23;
+        q[31] = 11;
+        a[pl - 1] = 2;
+        Random_ctx rng = forced();
+        LR34_10_1994_ctx c;
+        Tavel_LR34_10_1994_clear(&c);
+        ASSERT_EQ(
+            Tavel_LR34_10_1994_set_parms(&c, &rng, p.data(), p_len, q.data(), 32, a.data()), 0);
+        ASSERT_EQ(Tavel_LR34_10_1994_gen_secret_key(&c), 0);
+        ASSERT_EQ(Tavel_LR34_10_1994_gen_public_key(&c), 0);
+        Bytes x(32), y(pl);
+        int32_t len;
+        Tavel_LR34_10_1994_get_secret_key(&c, x.data(), &len);
+        Tavel_LR34_10_1994_get_public_key(&c, y.data(), &len);
+        auto mod_of = [](const Bytes &v, unsigned m) {  // a big-endian number modulo m
+            unsigned r = 0;
+            for (uint8_t b : v) r = (r * 256 + b) % m;
+            return r;
+        };
+        auto pow_mod = [](unsigned b, unsigned e, unsigned m) {
+            unsigned r = 1;
+            for (unsigned i = 0; i < e; ++i) r = r * b % m;
+            return r;
+        };
+        EXPECT_EQ(Bytes(y.begin(), y.end() - 1), Bytes(pl - 1, 0));
+        EXPECT_EQ(y[pl - 1], pow_mod(2, mod_of(x, 11), 23));
+        for (int trial = 0; trial < 20; ++trial) {
+            Bytes h(32), sig(64);
+            Tavel_Random_Fill(&rng, h.data(), 32);
+            // The k that is accepted: the first draw with k, r and s all non-zero.
+            Random_ctx twin = rng;
+            unsigned k = 0, r = 0, sv = 0, hh = mod_of(h, 11);
+            if (hh == 0) hh = 1;
+            for (;;) {
+                Bytes kb(32);
+                Tavel_Gen_SecretKey_(&twin, kb.data(), 1);
+                k = mod_of(kb, 11);
+                if (k == 0) continue;
+                r = pow_mod(2, k, 23) % 11;
+                if (r == 0) continue;
+                sv = (mod_of(x, 11) * r + k * hh) % 11;
+                if (sv != 0) break;
+            }
+            ASSERT_EQ(Tavel_LR34_10_1994_sign(&c, h.data(), sig.data()), 0);
+            EXPECT_EQ(sig[31], r);
+            EXPECT_EQ(sig[63], sv);
+            EXPECT_EQ(Tavel_LR34_10_1994_verify(&c, h.data(), sig.data()), 0);
         }
-        ASSERT_EQ(Tavel_LR34_10_1994_sign(&c, h.data(), sig.data()), 0);
-        EXPECT_EQ(sig[31], r);
-        EXPECT_EQ(sig[63], sv);
-        EXPECT_EQ(Tavel_LR34_10_1994_verify(&c, h.data(), sig.data()), 0);
     }
 }
 
