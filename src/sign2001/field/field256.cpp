@@ -74,7 +74,10 @@ void fold_512(Fe &r, const limb *t) noexcept {
     const limb b2 = sub_limbs(e, d, p.v);
     const limb keep = limb{0} - (b2 & (c ^ 1u));
     select_limbs(r.v, keep, d, e);
-    if (c != 0 && lt_mask(r, p) == 0) sub_limbs(r.v, r.v, p.v);  // never observed
+    // with c = 1, d is below 0x862^2 and d + 2^256 - p can still reach p:
+    // one more masked subtraction, done always
+    const limb b3 = sub_limbs(e, r.v, p.v);
+    select_limbs(r.v, limb{0} - b3, r.v, e);
 }
 }  // namespace
 #endif
@@ -97,9 +100,5 @@ void plain_sqr_c(Fe &r, const Fe &a) noexcept {
 #endif
 }
 
-#if defined(TAVEL_FE_PLAIN_ASM)
-void gost_sub_p_rare(Fe &r) noexcept { gost_sub_p_once(r); }
-
-#endif
 
 }  // namespace tavel::sign2001::detail

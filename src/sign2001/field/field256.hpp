@@ -311,12 +311,12 @@ inline void reduce_once(const M &m, Fe &r, const limb *x, limb hi) noexcept {
     const limb br = sub_limbs(d, x, p.v);
     const limb use = limb{0} - ((hi | (br ^ 1u)) & 1u);
     select_limbs(r.v, use, d, x);
-    if (lt_mask(r, p) == 0) {  // only for operands at or above m
-        if (m.top()) {
-            sub_limbs(r.v, r.v, p.v);
-        } else {
-            detail::reduce_slow(r, p);
-        }
+    if (m.top()) {
+        // m > 2^255: r < 2^256 < 2m, and one masked subtraction is exact
+        const limb keep = limb{0} - sub_limbs(d, r.v, p.v);
+        select_limbs(r.v, keep, r.v, d);
+    } else if (lt_mask(r, p) == 0) {  // only for operands at or above m
+        detail::reduce_slow(r, p);
     }
 }
 
@@ -532,12 +532,6 @@ TAVEL_FE_INLINE uint64_t plain_sqr_asm(Fe &r, const Fe &a) noexcept {
 #endif
 
 #if defined(TAVEL_FE_PLAIN_ASM)
-namespace detail {
-// gost_sub_p_once out of line: the rare correction of a product stays out
-// of the callers' register allocation.
-void gost_sub_p_rare(Fe &r) noexcept;
-}  // namespace detail
-
 // The conditional subtraction of p = 2^255 + 0x431 shared by the sums and
 // the rare correction of a product: d = s - p, then s := d unless that
 // borrowed (a caller may change CF between the two parts).
@@ -573,8 +567,9 @@ TAVEL_FE_INLINE void gost_sub_p_once(Fe &r) noexcept {
 TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx()) {
-        // the rare value at or above p
-        if (plain_mul_asm<false>(r, a, b) != 0) detail::gost_sub_p_rare(r);
+        // the rare value at or above p, mended by a masked subtraction done always
+        plain_mul_asm<false>(r, a, b);
+        gost_sub_p_once(r);
         return;
     }
 #endif
@@ -584,7 +579,8 @@ TAVEL_FE_INLINE void plain_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
 TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (detail::have_adx()) {
-        if (plain_sqr_asm<false>(r, a) != 0) detail::gost_sub_p_rare(r);
+        plain_sqr_asm<false>(r, a);
+        gost_sub_p_once(r);
         return;
     }
 #endif
@@ -616,18 +612,19 @@ inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t 
     r.v[2] = opaque((d2 & use) | (t2 & ~use));
     r.v[3] = opaque((d3 & use) | (t3 & ~use));
     if (!big) return;
-    uint64_t z;
-    u8c lt = sbb64(0, r.v[0], m.p(0), z);
-    lt = sbb64(lt, r.v[1], m.p(1), z);
-    lt = sbb64(lt, r.v[2], m.p(2), z);
-    lt = sbb64(lt, r.v[3], m.p(3), z);
-    if (lt == 0) {  // only for operands at or above m
-        if (m.top()) {
-            const Fe p = modulus_of(m);
-            sub_limbs(r.v, r.v, p.v);
-        } else {
-            detail::reduce_slow(r, modulus_of(m));
-        }
+    u8c lt = sbb64(0, r.v[0], m.p(0), d0);
+    lt = sbb64(lt, r.v[1], m.p(1), d1);
+    lt = sbb64(lt, r.v[2], m.p(2), d2);
+    lt = sbb64(lt, r.v[3], m.p(3), d3);
+    if (m.top()) {
+        // m > 2^255: r < 2^256 < 2m, and one masked subtraction is exact
+        const uint64_t keep = opaque(uint64_t{0} - lt);
+        r.v[0] = opaque((r.v[0] & keep) | (d0 & ~keep));
+        r.v[1] = opaque((r.v[1] & keep) | (d1 & ~keep));
+        r.v[2] = opaque((r.v[2] & keep) | (d2 & ~keep));
+        r.v[3] = opaque((r.v[3] & keep) | (d3 & ~keep));
+    } else if (lt == 0) {  // only for operands at or above m
+        detail::reduce_slow(r, modulus_of(m));
     }
 }
 
@@ -1153,6 +1150,18 @@ TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
         }
     }
 #endif
+    if (m.top()) {
+        // m > 2^255: each operand is below 2^256 < 2m, so one masked
+        // subtraction each brings it below m, and the sum is below 2m
+        Fe aa, bb;
+        limb d[kLimbs];
+        select_limbs(aa.v, limb{0} - sub_limbs(d, a.v, p.v), a.v, d);
+        select_limbs(bb.v, limb{0} - sub_limbs(d, b.v, p.v), b.v, d);
+        const limb c = add_limbs(s, aa.v, bb.v);
+        const limb br = sub_limbs(d, s, p.v);
+        select_limbs(r.v, limb{0} - ((c | (br ^ 1u)) & 1u), d, s);
+        return;
+    }
 #if defined(TAVEL_FE64)
     if ((lt_mask(a, p) & lt_mask(b, p)) != 0) {
         uint64_t s0, s1, s2, s3;
@@ -1212,7 +1221,15 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
         c = adc64(c, d1, p.v[1] & mk, s1);
         c = adc64(c, d2, p.v[2] & mk, s2);
         c = adc64(c, d3, p.v[3] & mk, s3);
-        if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
+        if (m.top()) {
+            // m > 2^255: b - a < 2^256 < 2m, so a second masked addition of m
+            // (when the first left a borrow) gives the least k
+            const uint64_t mk2 = uint64_t{0} - (br & (c ^ 1u));
+            c = adc64(0, s0, p.v[0] & mk2, s0);
+            c = adc64(c, s1, p.v[1] & mk2, s1);
+            c = adc64(c, s2, p.v[2] & mk2, s2);
+            adc64(c, s3, p.v[3] & mk2, s3);
+        } else if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
             const Fe aa = a, bb = b;
             detail::sub_slow(r, aa, bb, p);
             return;
@@ -1227,7 +1244,13 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
     for (int i = 0; i < kLimbs; ++i) pm[i] = p.v[i] & (limb{0} - br);
     limb s[kLimbs];
     const limb c = add_limbs(s, d, pm);
-    if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
+    if (m.top()) {
+        // m > 2^255: b - a < 2^256 < 2m, so a second masked addition of m
+        // (when the first left a borrow) gives the least k
+        const limb mk2 = limb{0} - (br & (c ^ 1u));
+        for (int i = 0; i < kLimbs; ++i) pm[i] = p.v[i] & mk2;
+        add_limbs(s, s, pm);
+    } else if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
         const Fe aa = a, bb = b;
         detail::sub_slow(r, aa, bb, p);
         return;
