@@ -751,9 +751,8 @@ TAVEL_FE_INLINE void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
         c = adc64(c, T[i + 3], p3, T[i + 3]);
         adc64(c, p4, 0, T[i + 4]);
     }
-    // Operands below 2^255 leave a result below 2^254 + m: one subtraction is exact.
-    const bool big = M::kSpecial ? ((a3 | b.v[3]) >> 63) != 0 : true;
-    redc512(m, r, T, big);
+    // the result's check against m is done for every operand (masked)
+    redc512(m, r, T, true);
 }
 
 // r = a*a*R^-1 mod m: the six cross products once, doubled, plus the four
@@ -823,8 +822,7 @@ TAVEL_FE_INLINE void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
     c = adc64(c, c5, s5, T[5]);
     c = adc64(c, c6, s6, T[6]);
     adc64(c, c7, s7, T[7]);
-    const bool big = M::kSpecial ? (a3 >> 63) != 0 : true;
-    redc512(m, r, T, big);
+    redc512(m, r, T, true);
 }
 #else
 // r = a*b*R^-1 mod m (CIOS; r may alias a or b).
@@ -1123,14 +1121,7 @@ template <class M>
 TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE64)
     if constexpr (M::kSpecial) {
-#if defined(TAVEL_FE_ASM)
-        // Operands below 2^255 (every reduced value but a few): one
-        // conditional subtraction.
-        if (((a.v[3] | b.v[3]) >> 63) == 0) {
-            gost_add_asm(r, a, b);
-            return;
-        }
-#endif
+        // the fold for every operand: no branch on the operands' top bits
         detail::gost_add_fold(r, a, b);
         return;
     }

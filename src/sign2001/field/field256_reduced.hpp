@@ -155,27 +155,21 @@ TAVEL_FE_INLINE void gost_lin(Fe &r, const Fe &a, const Fe &b) noexcept {
 // lazy_sqr return a value below 2^256 congruent to the product, without the
 // final comparison with p.
 namespace detail {
-// The rare corrections of the partly reduced results, out of line so that
-// they stay out of the callers' register allocation: r + 2^256 - p =
-// r + 2^255 - 0x431 after a carry out of 2^256, r - 2^256 + p =
-// r + 2^255 + 0x431 (mod 2^256) after a borrow.
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-inline void lazy_carry(Fe &r) noexcept {
+// The rare corrections of the partly reduced results, done always and
+// masked (mask all ones or zero): r + 2^256 - p = r + 2^255 - 0x431 after a
+// carry out of 2^256, r - 2^256 + p = r + 2^255 + 0x431 (mod 2^256) after a
+// borrow.
+inline void lazy_carry(Fe &r, limb mask) noexcept {
     Fe k;
-    for (auto &w : k.v) w = ~limb{0};
-    k.v[0] = ~limb{0x430};
-    k.v[kLimbs - 1] = ~limb{0} >> 1;
+    for (auto &w : k.v) w = mask;
+    k.v[0] = ~limb{0x430} & mask;
+    k.v[kLimbs - 1] = (~limb{0} >> 1) & mask;
     add_limbs(r.v, r.v, k.v);
 }
-#if defined(__GNUC__) || defined(__clang__)
-__attribute__((noinline))
-#endif
-inline void lazy_borrow(Fe &r) noexcept {
+inline void lazy_borrow(Fe &r, limb mask) noexcept {
     Fe k{};
-    k.v[0] = 0x431;
-    k.v[kLimbs - 1] = kTop;
+    k.v[0] = 0x431 & mask;
+    k.v[kLimbs - 1] = kTop & mask;
     add_limbs(r.v, r.v, k.v);
 }
 }  // namespace detail
@@ -185,10 +179,10 @@ namespace detail {
 // The products by the lazy fold (the processor has mulx and adcx/adox); the
 // carry below 2^-230 for any operands.
 TAVEL_FE_INLINE void lazy_mul_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
-    if (plain_mul_asm<true>(r, a, b) != 0) lazy_carry(r);
+    lazy_carry(r, plain_mul_asm<true>(r, a, b));
 }
 TAVEL_FE_INLINE void lazy_sqr_asm(Fe &r, const Fe &a) noexcept {
-    if (plain_sqr_asm<true>(r, a) != 0) lazy_carry(r);
+    lazy_carry(r, plain_sqr_asm<true>(r, a));
 }
 }  // namespace detail
 #endif
@@ -294,7 +288,7 @@ TAVEL_FE_INLINE void gost_lazy_chain(Fe &r, const Fe &a, const Fe &b) noexcept {
     }
 #undef TAVEL_FE_LAZY_ASM
     set_limbs(r, d0, d1, d2, d3);
-    const bool rare = m != 0;
+    const limb rare = m;
 #else
     limb d[kLimbs];
     limb c;
@@ -307,14 +301,12 @@ TAVEL_FE_INLINE void gost_lazy_chain(Fe &r, const Fe &a, const Fe &b) noexcept {
         c = lc_sbb(0, d[0], (limb{0} - cy) & 0x862u, r.v[0]);
         for (int i = 1; i < kLimbs; ++i) c = lc_sbb(c, d[i], 0, r.v[i]);
     }
-    const bool rare = c != 0;
+    const limb rare = limb{0} - c;
 #endif
-    if (rare) {
-        if constexpr (Sub) {
-            lazy_carry(r);
-        } else {
-            lazy_borrow(r);
-        }
+    if constexpr (Sub) {
+        lazy_carry(r, rare);
+    } else {
+        lazy_borrow(r, rare);
     }
 }
 }  // namespace detail
@@ -339,7 +331,9 @@ TAVEL_FE_INLINE void gost_canon(Fe &r) noexcept {
 
 // Whether a value below 2^256 is 0 mod p (0 or p itself).
 inline bool gost_is_zero_lazy(const Fe &a) noexcept {
-    return fe_is_zero(a) || fe_equal(a, modulus_of(ModGost{}));
+    Fe d;
+    for (int i = 0; i < kLimbs; ++i) d.v[i] = a.v[i] ^ modulus_of(ModGost{}).v[i];
+    return (zero_mask(a) | zero_mask(d)) != 0;
 }
 
 }  // namespace tavel::sign2001
