@@ -199,10 +199,10 @@ inline void pt_cmov(JPt &r, const JPt &a, limb mask) noexcept {
 template <class M>
 TAVEL_FE_INLINE bool power_result(const M &m, const Curve &c, limb started, limb inf, JPt &acc,
                          JPt &result) noexcept {
-    if (started == 0) {
-        set_infinity(m, c, acc);
-        inf = ~limb{0};
-    }
+    JPt none;
+    set_infinity(m, c, none);
+    pt_cmov(acc, none, ~started);
+    inf |= ~started;
     result = acc;
     return inf != 0;
 }

@@ -1128,19 +1128,6 @@ TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
 #endif
     const Fe p = modulus_of(m);
     limb s[kLimbs];
-#if !defined(TAVEL_FE64)
-    // The built-in field with operands below 2^255: the sum has no carry
-    // out and one conditional subtraction is exact.
-    if constexpr (M::kSpecial) {
-        if (((a.v[kLimbs - 1] | b.v[kLimbs - 1]) >> (kLimbBits - 1)) == 0) {
-            limb d[kLimbs];
-            add_limbs(s, a.v, b.v);
-            const limb br = sub_limbs(d, s, p.v);
-            select_limbs(r.v, limb{0} - br, s, d);
-            return;
-        }
-    }
-#endif
     if (m.top()) {
         // m > 2^255: each operand is below 2^256 < 2m, so one masked
         // subtraction each brings it below m, and the sum is below 2m
