@@ -219,8 +219,10 @@ void set_custom_curve(LR34_10_2001_ctx *c, Random_ctx *rng) {
     expect(Tavel_LR34_10_2001_set_parms(c, rng, p, 32, q, 32, a, b, &g) == 0, "2001 custom parms");
 }
 
-// The field and curve arithmetic of 34.10-2001 still branches on reduced
-// and unreduced values and on the scalar's bits in places.
+// The field arithmetic of 34.10-2001 runs without branches on its values;
+// the double-and-add still tests for its exceptional steps (a doubling with
+// Y or Z zero, an addition of points sharing x) and the result for the
+// point at infinity.
 void sign2001_on(const char *name, bool custom) {
     scenario(name, Known::pending, [custom] {
         Random_ctx rng = secret_rng(0x6a09e667u);
