@@ -41,9 +41,9 @@ void divmod_le(const uint32_t *u, int un, const uint32_t *v, int vn, uint32_t *q
 void mod_le(const uint32_t *x, int xn, const uint32_t *m, int n, uint32_t *r) noexcept;
 
 // x := x mod m in place without a branch or an index on x: x of xn words
-// (xn <= kMaxWords + 1), m of n words with at least one non-zero word. Time
-// depends on xn and on m's bit length only.
-void reduce_le(uint32_t *x, int xn, const uint32_t *m, int n) noexcept;
+// (xn <= kMaxWords + 1) and below 2^xbits (xbits <= 32 xn), m of n words with
+// at least one non-zero word. Time depends on xn, xbits and m's bit length.
+void reduce_le(uint32_t *x, int xn, int xbits, const uint32_t *m, int n) noexcept;
 
 // Bits lo .. lo+cnt-1 (from the least significant end) of the n-word e.
 inline unsigned exp_bits(const uint32_t *e, int n, int lo, int cnt) noexcept {

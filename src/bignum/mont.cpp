@@ -171,7 +171,7 @@ void store_reduced(uint32_t *a, eng::W *r, const eng::W *M, const uint32_t *m, i
     store_limbs(a, n, r, L);
     to_le(x, a, n);
     to_le(mle, m, n);
-    reduce_le(x, n, mle, n);
+    reduce_le(x, n, 32 * n, mle, n);
     from_le(a, x, n);
     wipe(x, sizeof x);
 }

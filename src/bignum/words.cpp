@@ -88,12 +88,12 @@ void mod_le(const uint32_t *x, int xn, const uint32_t *m, int n, uint32_t *r) no
     wipe(t, sizeof t);
 }
 
-void reduce_le(uint32_t *x, int xn, const uint32_t *m, int n) noexcept {
+void reduce_le(uint32_t *x, int xn, int xbits, const uint32_t *m, int n) noexcept {
     const int mw = sig_words(m, n);
     const int bits = 32 * mw - __builtin_clz(m[mw - 1]);  // m's bit length (public)
-    const int top = 32 * xn - bits;
+    const int top = xbits - bits;
     if (top < 0) return;  // x has fewer bits than m
-    // x < 2^(32xn) <= 2 (m << top). Subtracting m << j where it fits, for j
+    // x < 2^xbits <= 2 (m << top). Subtracting m << j where it fits, for j
     // from top down to 0, halves that bound each step: x < m at the end.
     uint32_t sh[kMaxWords + 1], d[kMaxWords + 1];
     const int wo = top / 32, bo = top % 32;
@@ -206,7 +206,7 @@ void LModAdd(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept 
     s[n] = add_le(s, s, bb, n);
     // Any a and b, without a branch: for m with its top bit set (operands
     // below m or not) that is two masked subtractions.
-    reduce_le(s, n + 1, mm, n);
+    reduce_le(s, n + 1, 32 * n + 1, mm, n);
     from_le(a, s, n);
     wipe(s, sizeof s);
     wipe(bb, sizeof bb);

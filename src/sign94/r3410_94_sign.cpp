@@ -42,17 +42,24 @@ void reduce_hash(uint32_t *h, const uint32_t *q) noexcept {
 
 // v mod q, v of n words, without a branch on v (a^k mod p gives r). v is
 // folded from its top chunk of s words down, acc = acc*R + chunk with
-// R = 2^(32s), everything times R (Montgomery form): each product has an
-// operand below q (q is odd, set_parms refuses others), so each result is
-// fully reduced; the last product divides by R.
+// R = 2^(32s), everything times R (Montgomery form) through products with
+// R^2 mod q: each has an operand below q (q is odd, set_parms refuses
+// others), so each result is fully reduced; the last product divides by R.
 void mod_q(const uint32_t *v, const uint32_t *q, int n, uint32_t *out) noexcept {
-    uint32_t acc[s], t[s];
+    uint32_t r2[s] = {}, acc[s], t[s];
+    if ((q[0] >> 31) != 0) {
+        bn::LSub(s, r2, q);  // R - q = R mod q: q is above R/2
+    } else {
+        bn::LToMont(r2, bn::one_of(s), q, s);
+    }
+    bn::LToMont(r2, r2, q, s);
     const int top = n % s == 0 ? s : n % s;  // words of the top chunk
-    for (int i = 0; i < s; ++i) t[i] = i < s - top ? 0 : v[i - (s - top)];
-    bn::LToMont(acc, t, q, s);
+    for (int i = 0; i < s; ++i) acc[i] = i < s - top ? 0 : v[i - (s - top)];
+    bn::LMontMul(acc, r2, q, s);
     for (int pos = top; pos < n; pos += s) {
-        bn::LToMont(acc, acc, q, s);
-        bn::LToMont(t, v + pos, q, s);
+        bn::LMontMul(acc, r2, q, s);
+        for (int i = 0; i < s; ++i) t[i] = v[pos + i];
+        bn::LMontMul(t, r2, q, s);
         bn::LModAdd(s, acc, t, q);
     }
     bn::LMontMul(acc, bn::one_of(s), q, s);
