@@ -28,14 +28,16 @@ import tempfile
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OURS = "Tavel"
-PEERS = ["OpenSSL", "Engine", "Gcrypt", "CryptoPP", "Nettle", "Rhash"]
+PEERS = ["OpenSSL", "Gmp", "GmpSec", "Engine", "Gcrypt", "CryptoPP", "Nettle", "Rhash"]
 PEER_LABELS = {"Engine": "OpenSSL GOST engine", "Gcrypt": "libgcrypt", "CryptoPP": "Crypto++",
-               "Nettle": "nettle", "Rhash": "rhash", "OpenSSL": "OpenSSL"}
+               "Nettle": "nettle", "Rhash": "rhash", "OpenSSL": "OpenSSL",
+               "Gmp": "GMP mpz_powm", "GmpSec": "GMP mpz_powm_sec"}
 # The Debian package of each peer, for the versions line.
 PEER_PACKAGES = [("OpenSSL", "libssl3"), ("GOST engine", "libengine-gost-openssl"),
                  ("libgcrypt", "libgcrypt20"), ("Crypto++", "libcrypto++8"),
-                 ("nettle", "libnettle8"), ("rhash", "librhash0")]
+                 ("nettle", "libnettle8"), ("rhash", "librhash0"), ("GMP", "libgmp10")]
 # A peer's case name -> the name of our case it is measured against.
+REUSE = False  # --reuse
 CASE_ALIASES = {"Ctr": "Gamma", "Cnt": "Gamma", "Powm": "LPower", "ModExpConstTime": "LPower",
                 "Sign94Work": "Sign94", "Verify94Work": "Verify94", "DHWork": "DH"}
 # Rows in this order; cases without a label come last, under their own names.
@@ -93,8 +95,12 @@ def split_name(name):
     m = re.match(r"BM_([A-Za-z0-9]+)_([A-Za-z0-9]+)(/.*)?$", name)
     if not m:
         return None
-    case = CASE_ALIASES.get(m.group(2), m.group(2))
-    return m.group(1), case + (m.group(3) or "")
+    impl, case, args = m.group(1), CASE_ALIASES.get(m.group(2), m.group(2)), m.group(3) or ""
+    # GMP's work cases end in /0 (mpz_powm) or /1 (mpz_powm_sec): two peers.
+    g = re.match(r"(.*)/([01])$", args)
+    if impl == "Gmp" and case in ("Sign94", "DH") and g:
+        return ("GmpSec" if g.group(2) == "1" else "Gmp"), case + g.group(1)
+    return impl, case + args
 
 
 def cpu_name():
@@ -145,15 +151,16 @@ def engine_i386_version():
 
 def bench(preset, reps, extra, env=None):
     """Builds the preset's benchmark program, runs it; {case: {impl: ns}} in row order."""
-    run(["cmake", "--preset", preset], cwd=ROOT)
-    run(["cmake", "--build", "--preset", preset, "--target", "tavel_bench"], cwd=ROOT)
     build = ROOT / "out" / preset
     out = build / "bench.json"
-    run([build / "bench" / "tavel_bench", "--benchmark_format=console",
-         f"--benchmark_filter={SKIP_FILTER}",
-         f"--benchmark_out={out}", "--benchmark_out_format=json",
-         f"--benchmark_repetitions={reps}", "--benchmark_report_aggregates_only=true"] + extra,
-        env=env)
+    if not (REUSE and out.exists()):
+        run(["cmake", "--preset", preset], cwd=ROOT)
+        run(["cmake", "--build", "--preset", preset, "--target", "tavel_bench"], cwd=ROOT)
+        run([build / "bench" / "tavel_bench", "--benchmark_format=console",
+             f"--benchmark_filter={SKIP_FILTER}",
+             f"--benchmark_out={out}", "--benchmark_out_format=json",
+             f"--benchmark_repetitions={reps}", "--benchmark_report_aggregates_only=true"] + extra,
+            env=env)
     rows = {}
     for b in json.loads(out.read_text())["benchmarks"]:
         if b.get("error_occurred") or b.get("aggregate_name") not in (None, "median"):
@@ -197,7 +204,11 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("--no-i386", action="store_true", help="the x86-64 section only")
     ap.add_argument("--repetitions", type=int, default=3, help="runs of each case (median reported)")
+    ap.add_argument("--reuse", action="store_true",
+                    help="write the report from the last runs' out/*/bench.json instead of running again")
     args, extra = ap.parse_known_args()
+    global REUSE
+    REUSE = args.reuse
     native = subprocess.run(["dpkg", "--print-architecture"], capture_output=True,
                             text=True).stdout.strip() or "amd64"
 
