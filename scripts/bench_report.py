@@ -63,14 +63,16 @@ CASE_LABELS = {
     "DH/64": "key agreement, 512-bit group (peer: the same exponentiation)",
     "DH/128": "key agreement, 1024-bit group (peer: the same exponentiation)",
     "DH/256": "key agreement, 1024-bit group in 2048-bit numbers (peer: the same exponentiation)",
-    "Sign2001": "GOST R 34.10-2001 sign, built-in curve",
-    "Verify2001": "GOST R 34.10-2001 verify, built-in curve",
-    "Mutual2001": "GOST R 34.10-2001 key agreement, built-in curve",
 }
-for _c in "ABC":
-    CASE_LABELS[f"Sign2001/CryptoPro{_c}"] = f"GOST R 34.10-2001 sign, CryptoPro-{_c}"
-    CASE_LABELS[f"Verify2001/CryptoPro{_c}"] = f"GOST R 34.10-2001 verify, CryptoPro-{_c}"
-    CASE_LABELS[f"Mutual2001/CryptoPro{_c}"] = f"GOST R 34.10-2001 key agreement, CryptoPro-{_c}"
+_CURVES = {"BuiltIn": "built-in curve", "CryptoProA": "CryptoPro-A", "CryptoProB": "CryptoPro-B",
+           "CryptoProC": "CryptoPro-C", "TC26A": "TC26-256-A",
+           "CryptoProC7P": "CryptoPro-C with the base point 7P (no table; peers: CryptoPro-C)"}
+for _k, _name in _CURVES.items():
+    CASE_LABELS[f"Sign2001/{_k}"] = f"GOST R 34.10-2001 sign, {_name}"
+    CASE_LABELS[f"Verify2001/{_k}"] = f"GOST R 34.10-2001 verify, {_name}"
+    CASE_LABELS[f"Mutual2001/{_k}"] = f"GOST R 34.10-2001 key agreement, {_name}"
+# Rows whose peers are measured under another case: the same curve's numbers.
+PEERS_FROM = {f"{_op}2001/CryptoProC7P": f"{_op}2001/CryptoProC" for _op in ("Sign", "Verify", "Mutual")}
 CASE_LABELS.update({
     "LPower/512/256/16": "exponentiation, 512-bit modulus, 256-bit exponent",
     "LPower/1024/256/32": "exponentiation, 1024-bit modulus, 256-bit exponent",
@@ -171,6 +173,9 @@ def bench(preset, reps, extra, env=None):
         impl, case = split
         rows.setdefault(case, {})[impl] = \
             b["real_time"] * {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[b["time_unit"]]
+    for case, source in PEERS_FROM.items():
+        if case in rows and source in rows:
+            rows[case].update({k: v for k, v in rows[source].items() if k != OURS})
     order = list(CASE_LABELS)
     return dict(sorted(rows.items(), key=lambda kv: order.index(kv[0]) if kv[0] in order else len(order)))
 
