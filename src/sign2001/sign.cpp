@@ -82,10 +82,16 @@ int sign_core(LR34_10_2001_ctx *ctx, uint32_t *e, uint32_t *r, uint32_t *s) noex
             LReduceQ(k, ctx);
         }
         if (is_zero8(k)) continue;
-        const bool fast = builtin            ? base_mul_x(k, x)
-                          : known != nullptr ? known_base_mul_x(*known, k, x)
-                                             : any && any_base_mul_x(ctx, k, x);
-        if (!fast) base_mul_x_general(ctx, k, x);
+        // The path follows from the curve alone; each is constant time in k.
+        if (builtin) {
+            base_mul_x(k, x);
+        } else if (known != nullptr) {
+            known_base_mul_x(*known, k, x);
+        } else if (any) {
+            any_base_mul_x(ctx, k, x);
+        } else {
+            base_mul_x_general(ctx, k, x);
+        }
         LReduceQWide(x, ctx);
         std::memcpy(r, x, 4 * kWords);
         if (is_zero8(r)) continue;

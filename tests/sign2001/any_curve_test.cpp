@@ -134,10 +134,30 @@ Scalar random_below_q(std::mt19937_64 &g, const uint32_t *q) {
     }
 }
 
-// 1..40, q-1..q-40, 2^i and q - 2^i.
+// Scalars k whose comb sums (even and odd windows of the signed 6-bit
+// recoding) are equal points: A0 - A1 = q, found with Python integers by
+// recoding q and alternating the signs of its digits. The other known sets
+// have no such k below q.
+const char *const kCombMeets[][2] = {
+    {"ffffffffffffffffffffffffffffffff6c611070995ad10045841b09b761b893",  // CryptoPro-A
+     "e07e07e07e07e07e07e07e07e07e07e0ed990ff1614550f85a05e3163699a713"},
+    {"9b9f605f5a858107ab1ec85e6b41c8aa582ca3511eddfb74f02f3a6598980bb9",  // CryptoPro-C
+     "841e9840db7d9e86530149a674c030b5d9d4bcd0e6c27a8cefaec27a19601439"},
+};
+
+// 1..64, q-1..q-64 (the last window digit meets the table entry), 2^i and
+// q - 2^i, and the scalars of kCombMeets.
 std::vector<Scalar> edge_scalars(const uint32_t *q) {
     std::vector<Scalar> v;
-    for (uint32_t k = 1; k <= 40; ++k) {
+    for (const auto &meet : kCombMeets) {
+        Scalar mq, k;
+        std::memcpy(mq.w, from_hex(meet[0]).data(), 32);
+        std::memcpy(k.w, from_hex(meet[1]).data(), 32);
+        tavel::bswap_words(mq.w, 8);
+        tavel::bswap_words(k.w, 8);
+        if (std::memcmp(mq.w, q, 32) == 0) v.push_back(k);
+    }
+    for (uint32_t k = 1; k <= 64; ++k) {
         Scalar s{};
         s.w[7] = k;
         v.push_back(s);
@@ -243,28 +263,20 @@ TEST(Sign2001AnyCurve, CurvesTheChecksRefuse) {
 }
 
 // fast(k, x) against the double-and-add on the edge scalars and n random
-// ones: scalars within 62 of 0 or q may meet a table entry (the fast path
-// then declines, and the caller takes the double-and-add); random ones do
-// not.
+// ones: scalars within 62 of 0 or q make the last addition meet a table
+// entry (equal points), which the fast paths take by the doubling.
 template <class Fast>
 void expect_base_mul_agrees(const LR34_10_2001_ctx &c, const std::string &name, std::mt19937_64 &g, int n,
                             Fast fast) {
-    const std::vector<Scalar> edges = edge_scalars(c.q);
-    std::vector<Scalar> ks = edges;
+    std::vector<Scalar> ks = edge_scalars(c.q);
     for (int i = 0; i < n; ++i) ks.push_back(random_below_q(g, c.q));
-    size_t declined = 0;
     for (size_t i = 0; i < ks.size(); ++i) {
         const Scalar &k = ks[i];
         uint32_t x[8], slow[8];
-        if (!fast(k.w, x)) {
-            ++declined;
-            ASSERT_LT(i, edges.size()) << name;
-            continue;
-        }
+        fast(k.w, x);
         slow_x(&c, c.base, k.w, slow);
-        ASSERT_EQ(0, std::memcmp(x, slow, 32)) << name << " " << std::hex << k.w[0];
+        ASSERT_EQ(0, std::memcmp(x, slow, 32)) << name << " " << std::hex << k.w[0] << " " << k.w[7];
     }
-    EXPECT_LT(declined, 20u) << name;
 }
 
 TEST(Sign2001AnyCurve, FixedWindowAgreesWithDoubleAndAdd) {
@@ -273,7 +285,7 @@ TEST(Sign2001AnyCurve, FixedWindowAgreesWithDoubleAndAdd) {
     for (size_t i = 0; i < cv.ctx.size(); ++i) {
         const LR34_10_2001_ctx &c = cv.ctx[i];
         expect_base_mul_agrees(c, cv.names[i], g, 2000,
-                               [&](const uint32_t *k, uint32_t *x) { return s01::any_base_mul_x(&c, k, x); });
+                               [&](const uint32_t *k, uint32_t *x) { s01::any_base_mul_x(&c, k, x); });
     }
 }
 
@@ -345,7 +357,7 @@ TEST(Sign2001AnyCurve, CombAgreesWithDoubleAndAdd) {
     for (int i = 0; i < s01::kKnownCurveCount; ++i) {
         const s01::KnownCurve &known = s01::kKnownCurves[i];
         expect_base_mul_agrees(cv.ctx[static_cast<size_t>(i)], cv.names[static_cast<size_t>(i)], g, 2000,
-                               [&](const uint32_t *k, uint32_t *x) { return s01::known_base_mul_x(known, k, x); });
+                               [&](const uint32_t *k, uint32_t *x) { s01::known_base_mul_x(known, k, x); });
     }
 }
 

@@ -133,7 +133,7 @@ TEST(Sign2001FastPathTables, EveryEntryIsItsMultipleOfTheBasePoint) {
 TEST(Sign2001FastPaths, FixedBaseOnEdgeAndPatternedScalars) {
     for (const Scalar &k : edge_scalars()) {
         uint32_t fast[8], slow[8];
-        ASSERT_TRUE(s01::base_mul_x(k.w, fast));
+        s01::base_mul_x(k.w, fast);
         slow_x(ctx()->base, k.w, slow);
         ASSERT_EQ(0, std::memcmp(fast, slow, 32)) << std::hex << k.w[0] << " " << k.w[7];
     }

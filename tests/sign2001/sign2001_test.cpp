@@ -446,7 +446,7 @@ TEST(Sign2001FastPaths, FixedBaseTableAgreesWithDoubleAndAdd) {
             std::memset(k, 0, 32);
             k[7] = 1;
         }
-        ASSERT_TRUE(tavel::sign2001::base_mul_x(k, fast));
+        tavel::sign2001::base_mul_x(k, fast);
         slow_x(ctx, ctx->base, k, slow);
         ASSERT_EQ(0, std::memcmp(fast, slow, 32)) << i;
     }

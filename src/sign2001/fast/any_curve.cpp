@@ -222,11 +222,16 @@ inline TPt table_point(const M &m, const JPt &B) noexcept {
 // per digit five doublings and the addition of d_i * B read from the table
 // of odd multiples in constant time. Every operation runs for every k.
 // Returns false when an addition met equal or opposite points or the result
-// is at infinity (k within 62 of 0 or q can do that).
+// is at infinity. For B of order q > 2^64 that cannot happen: with
+// V_i = sum over j >= i of d_j 2^(5(j-i)), an odd number in [1, q-1], the
+// addition of digit i meets acc = 32 V_(i+1) B = -+d_i B only if V_i = 0 or
+// V_i = 2 d_i (mod q), that is V_i = q + 2 d_i, below q / 32 + 1 for i >= 1.
+// Only the last addition (k' within 62 of q) can meet acc = d_0 B, and it
+// takes the doubling of the table entry instead, by a mask.
 template <class M>
 bool window_mul(const M &m, const ACoef &a, const JPt &B, const uint32_t *k, const uint32_t *q,
                 MPt &acc) noexcept {
-    TPt tab[kWinEntries], sel;
+    TPt tab[kWinEntries], sel{};
     const TPt b = table_point(m, B);
     tab[0] = b;
     MPt d = from_table(m, a, b);
@@ -262,7 +267,17 @@ bool window_mul(const M &m, const ACoef &a, const JPt &B, const uint32_t *k, con
             fe_cmov(sel.ZZZ, tab[j].ZZZ, hit);
         }
         fe_cneg(m, sel.Y, sel.Y, neg);
-        bad |= madd(m, a, acc, sel, i != 0);
+        if (i != 0) {
+            bad |= madd(m, a, acc, sel, true);
+            continue;
+        }
+        MPt dbl = from_table(m, a, sel);
+        mdbl(m, a, dbl);
+        const limb equal = madd(m, a, acc, sel, false);
+        fe_cmov(acc.X, dbl.X, equal);
+        fe_cmov(acc.Y, dbl.Y, equal);
+        fe_cmov(acc.Z, dbl.Z, equal);
+        wipe(&dbl, sizeof dbl);
     }
     bad |= zero_mask(acc.Z);
     return bad == 0;
@@ -422,15 +437,15 @@ uint32_t curve_kind_of(const LR34_10_2001_ctx *ctx) noexcept {
     });
 }
 
-bool any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_out) noexcept {
+void any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_out) noexcept {
     const Curve c(ctx);
-    return with_field(ctx, [&](const auto &m) {
+    with_field(ctx, [&](const auto &m) {
         MPt acc;
         const scoped_wipe wiped(acc);
-        if (!window_mul(m, a_coef(m, c.a), pt_load(&ctx->base), k, ctx->q, acc)) return false;
+        // never fails for the base of order q of a record that says so
+        (void)window_mul(m, a_coef(m, c.a), pt_load(&ctx->base), k, ctx->q, acc);
         const Fe zi = inv_mont<false>(m, ctx, acc.Z);
         affine_x(m, acc.X, zi, x_out);
-        return true;
     });
 }
 

@@ -9,9 +9,11 @@
 // Both give the x of the double-and-add only where the two cannot differ:
 // the base point lies on the curve and has the prime order q (checked once
 // by set_parms, kept in the record's curve_kind word), and the public key
-// lies on the curve outside the subgroup of the cofactor. Any addition that
-// meets equal or opposite points, or a sum at infinity, makes them give up
-// so that the caller takes the double-and-add path.
+// lies on the curve outside the subgroup of the cofactor. The signing
+// multiple meets no exceptional addition it does not handle (any_curve.cpp);
+// in verification, any addition that meets equal or opposite points, or a
+// sum at infinity, makes it give up so that the caller takes the
+// double-and-add path.
 #pragma once
 
 #include <cstdint>
@@ -27,9 +29,9 @@ constexpr uint32_t kKindBaseOrder = 0x100u;  // P on the curve, of prime order q
 // curve_kind of a record whose curve fields are filled (set_parms).
 uint32_t curve_kind_of(const LR34_10_2001_ctx *ctx) noexcept;
 
-// x (plain, eight interface words) of k*P for k in [1, q-1]; constant time
-// in k. False when an addition met equal or opposite points.
-bool any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_out) noexcept;
+// x (plain, eight interface words) of k*P for k in [1, q-1] on a record
+// whose curve_kind has kKindBaseOrder; constant time in k.
+void any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_out) noexcept;
 
 // Whether (x of z1*P + z2*Q) mod q equals r, for z1, z2 in [1, q-1] and Q
 // the context's public key: 1 or 0, or -1 when this path does not apply

@@ -117,7 +117,7 @@ void table_lookup(int i, uint32_t j, Fe &x, Fe &y, int variant) noexcept {
     lookup_ct_generic(kBaseTable[i], j, x, y);
 }
 
-bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
+void base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     // x(k*P) = x((q-k)*P): an even k is replaced by the odd q - k.
     uint32_t kq[8], kw[10];
     std::memcpy(kq, LR34_10_2001_default_parms.q, sizeof kq);
@@ -130,7 +130,6 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     // The rows of the next pair are read while the current pair is added.
     JPt acc[2];
     Fe x[2][2], y[2][2], H[2];
-    limb degenerate = 0;
     auto read = [&](int i, int b, int l) {
         const int d = digit(kw, i);
         const uint32_t neg = static_cast<uint32_t>(d) >> 31;
@@ -138,7 +137,6 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
         lookup_ct(kBaseTable[i], (mag - 1) >> 1, x[b][l], y[b][l]);
         fe_cneg(kM, y[b][l], y[b][l], limb{0} - static_cast<limb>(neg));
     };
-    auto note = [&](const Fe &h) { degenerate |= zero_mask(h); };
     for (int l = 0; l < 2; ++l) {
         read(l, 0, l);
         acc[l].X = x[0][l];
@@ -156,14 +154,17 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
         } else {
             madd2(acc, x[b], y[b], H);
         }
-        note(H[0]);
-        note(H[1]);
     }
-    if (i < kTableWindows) note(madd(acc[0], x[b][0], y[b][0]));
+    if (i < kTableWindows) madd(acc[0], x[b][0], y[b][0]);
     // x of acc[0] + acc[1]: U1 = X1 Z2^2, U2 = X2 Z1^2, S1 = Y1 Z2^3,
     // S2 = Y2 Z1^3, H = U2 - U1, R = S2 - S1, X3 = R^2 - H^3 - 2 U1 H^2,
-    // Z3 = Z1 Z2 H, without branches; equal or opposite sums (H = 0) are
-    // left to the caller's general path.
+    // Z3 = Z1 Z2 H; where the two sums are equal (H = 0, fixed_base.hpp)
+    // the doubling of acc[0] is taken instead, by a mask.
+    JPt twice = acc[0];
+    {
+        Fe w = w_of(twice.Z);
+        dbl_w(twice, w, false);
+    }
     Fe t, zi;
     {
         Fe z1s, z2s, u1, u2, s1, s2, hh, hhh, r;
@@ -177,7 +178,6 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
         mul(s2, s2, acc[1].Y);
         sub(H[0], u2, u1);
         sub(r, s2, s1);
-        note(H[0]);
         lazy_sqr(kM, hh, H[0]);
         mul(hhh, hh, H[0]);
         mul(u1, u1, hh);
@@ -187,6 +187,9 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
         sub(t, t, u1);  // X3
         lazy_mul(kM, zi, acc[0].Z, acc[1].Z);
         lazy_mul(kM, zi, zi, H[0]);  // Z3
+        const limb equal = zero_mask(H[0]);
+        fe_cmov(t, twice.X, equal);
+        fe_cmov(zi, twice.Z, equal);
         zi = fe_inv(kM, zi);
         lazy_sqr(kM, zi, zi);
         mul(t, t, zi);  // x = X3 / Z3^2
@@ -209,7 +212,7 @@ bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept {
     wipe(H, sizeof H);
     wipe(&t, sizeof t);
     wipe(&zi, sizeof zi);
-    return degenerate == 0;
+    wipe(&twice, sizeof twice);
 }
 
 }  // namespace tavel::sign2001

@@ -29,11 +29,23 @@ extern const AffinePt kBaseTable[kTableWindows][kTableEntries];
 constexpr int kOddWidth = 9;
 extern const AffinePt kBaseOdd[1 << (kOddWidth - 2)];
 
+// The comb sums below (built-in and known sets) never meet an exceptional
+// addition but one. With k' the odd one of k and q - k, k' = sum d_i 2^(6i)
+// over the 43 windows (d_i odd, |d_i| <= 63, the top one at most 15 as
+// k' < 2^256), and the even and odd windows summed apart: before window i
+// joins its sum, that sum is a nonzero integer S with |S| < 2^(6i)/64, so
+// S -+ d_i 2^(6i) is nonzero and within 2^(6i)/64 of an odd multiple of
+// 2^(6i). For i <= 41 it is below 2^252 < q, for i = 42 below 2^256, where
+// every multiple of q lies at least 0.7 * 2^252 from an odd multiple of
+// 2^252 (q / 2^252 is 8.0, 16.0, 8.0, 9.73 and 4.0 for the built-in,
+// CryptoPro-A, -B, -C and TC26-256-A sets): no addition meets equal or
+// opposite points, and neither sum is at infinity. The two sums A0 and A1
+// add up to k', so they are never opposite; they may be equal, and the
+// final addition then takes the doubling of one by a mask.
+
 // x (plain, eight interface words) of k*P for the built-in base point, k in
-// [1, q-1] as eight interface words. Constant time in k. Returns false in the
-// (never observed) case that an addition met equal or opposite points; the
-// caller then takes the general path.
-bool base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept;
+// [1, q-1] as eight interface words. Constant time in k.
+void base_mul_x(const uint32_t *k, uint32_t *x_out) noexcept;
 
 // Whether the affine x of z1*P + z2*Q, reduced modulo q, equals r (all
 // eight-word interface numbers; z1, z2 in [1, q-1]); Q is the context's

@@ -25,13 +25,11 @@ namespace {
 #endif
 
 // P[s] := P[s] + (x[s], y[s]) for affine points (8M + 3S each), N sums
-// step by step side by side so that their products overlap. Returns all
-// ones when, in any of them, the x of both agree (equal or opposite
-// points), where the formula fails.
+// step by step side by side so that their products overlap. The points are
+// never equal or opposite (fixed_base.hpp).
 template <int N>
-TAVEL_CURVE_NOINLINE limb add_affine(const ModRt &m, JPt *P, const Fe *x, const Fe *y) noexcept {
+TAVEL_CURVE_NOINLINE void add_affine(const ModRt &m, JPt *P, const Fe *x, const Fe *y) noexcept {
     Fe ZZ[N], U2[N], S2[N], H[N], R[N], HH[N], HHH[N], V[N], t[N];
-    limb bad = 0;
     TAVEL_EACH fe_sqr(m, ZZ[s], P[s].Z);
     TAVEL_EACH fe_mul(m, U2[s], x[s], ZZ[s]);
     TAVEL_EACH fe_mul(m, t[s], P[s].Z, ZZ[s]);
@@ -39,7 +37,6 @@ TAVEL_CURVE_NOINLINE limb add_affine(const ModRt &m, JPt *P, const Fe *x, const 
     TAVEL_EACH {
         fe_sub(m, H[s], U2[s], P[s].X);
         fe_sub(m, R[s], S2[s], P[s].Y);
-        bad |= zero_mask(H[s]);
     }
     TAVEL_EACH fe_sqr(m, HH[s], H[s]);
     TAVEL_EACH fe_mul(m, HHH[s], H[s], HH[s]);
@@ -55,14 +52,35 @@ TAVEL_CURVE_NOINLINE limb add_affine(const ModRt &m, JPt *P, const Fe *x, const 
     TAVEL_EACH fe_mul(m, HHH[s], P[s].Y, HHH[s]);
     TAVEL_EACH fe_sub(m, P[s].Y, t[s], HHH[s]);  // R (X1 H^2 - X3) - Y1 H^3
     TAVEL_EACH fe_mul(m, P[s].Z, P[s].Z, H[s]);
-    return bad;
 }
 #undef TAVEL_EACH
 
-// X3 and Z3 of P + Q (Jacobian both): U1 = X1 Z2^2, U2 = X2 Z1^2, S1 =
-// Y1 Z2^3, S2 = Y2 Z1^3, H = U2 - U1, R = S2 - S1, X3 = R^2 - H^3 -
-// 2 U1 H^2, Z3 = Z1 Z2 H. All ones when H is zero.
-limb add_x(const ModRt &m, const JPt &P, const JPt &Q, Fe &X3, Fe &Z3) noexcept {
+// X3 and Z3 of 2P (Jacobian): M = 3 X^2 + a Z^4, S = 4 X Y^2,
+// X3 = M^2 - 2S, Z3 = 2 Y Z.
+void dbl_x(const ModRt &m, const Fe &a, const JPt &P, Fe &X3, Fe &Z3) noexcept {
+    Fe t, mm, s;
+    fe_sqr(m, t, P.Z);
+    fe_sqr(m, t, t);
+    fe_mul(m, t, t, a);
+    fe_sqr(m, mm, P.X);
+    fe_x3(m, mm, mm);
+    fe_add(m, mm, mm, t);
+    fe_sqr(m, s, P.Y);
+    fe_mul(m, s, s, P.X);
+    fe_x4(m, s, s);
+    fe_sqr(m, X3, mm);
+    fe_sub(m, X3, X3, s);
+    fe_sub(m, X3, X3, s);
+    fe_mul(m, Z3, P.Y, P.Z);
+    fe_x2(m, Z3, Z3);
+    const scoped_wipe wiped(t, mm, s);
+}
+
+// X3 and Z3 of P + Q (Jacobian both, never opposite): U1 = X1 Z2^2,
+// U2 = X2 Z1^2, S1 = Y1 Z2^3, S2 = Y2 Z1^3, H = U2 - U1, R = S2 - S1,
+// X3 = R^2 - H^3 - 2 U1 H^2, Z3 = Z1 Z2 H; for equal points (H = 0) those
+// of 2P, by a mask.
+void add_x(const ModRt &m, const Fe &a, const JPt &P, const JPt &Q, Fe &X3, Fe &Z3) noexcept {
     Fe z1s, z2s, u1, u2, s1, s2, h, r, hh, hhh;
     fe_sqr(m, z1s, P.Z);
     fe_sqr(m, z2s, Q.Z);
@@ -83,9 +101,12 @@ limb add_x(const ModRt &m, const JPt &P, const JPt &Q, Fe &X3, Fe &Z3) noexcept 
     fe_sub(m, X3, X3, u1);
     fe_mul(m, Z3, P.Z, Q.Z);
     fe_mul(m, Z3, Z3, h);
-    const limb bad = zero_mask(h);
-    const scoped_wipe wiped(z1s, z2s, u1, u2, s1, s2, h, r, hh, hhh);
-    return bad;
+    Fe dx, dz;
+    dbl_x(m, a, P, dx, dz);
+    const limb equal = zero_mask(h);
+    fe_cmov(X3, dx, equal);
+    fe_cmov(Z3, dz, equal);
+    const scoped_wipe wiped(z1s, z2s, u1, u2, s1, s2, h, r, hh, hhh, dx, dz);
 }
 
 // z^-1 in Montgomery form for z in Montgomery form, constant time.
@@ -112,7 +133,7 @@ const KnownCurve *known_curve_of(const LR34_10_2001_ctx *ctx) noexcept {
     return nullptr;
 }
 
-bool known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_out) noexcept {
+void known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_out) noexcept {
     const ModRt m(curve.p);
     // x(k*P) = x((q-k)*P): an even k is replaced by the odd q - k.
     uint32_t kq[8], kw[10];
@@ -125,7 +146,6 @@ bool known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_ou
     // the end.
     JPt acc[2];
     Fe x[2], y[2];
-    limb bad = 0;
     auto read = [&](int i, int s) {
         const int d = plain::digit(kw, i);
         const uint32_t neg = static_cast<uint32_t>(d) >> 31;
@@ -141,14 +161,14 @@ bool known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_ou
     for (; i + 1 < kTableWindows; i += 2) {
         read(i, 0);
         read(i + 1, 1);
-        bad |= add_affine<2>(m, acc, x, y);
+        add_affine<2>(m, acc, x, y);
     }
     if (i < kTableWindows) {
         read(i, 0);
-        bad |= add_affine<1>(m, acc, x, y);
+        add_affine<1>(m, acc, x, y);
     }
     Fe X, Z;
-    bad |= add_x(m, acc[0], acc[1], X, Z);
+    add_x(m, fe_load(curve.a_mont), acc[0], acc[1], X, Z);
     // x = X / Z^2, out of Montgomery form
     Fe zi = inverse_ct(m, curve, Z);
     fe_sqr(m, zi, zi);
@@ -163,7 +183,6 @@ bool known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_ou
     wipe(&X, sizeof X);
     wipe(&Z, sizeof Z);
     wipe(&zi, sizeof zi);
-    return bad == 0;
 }
 
 }  // namespace tavel::sign2001

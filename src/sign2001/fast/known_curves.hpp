@@ -31,8 +31,7 @@ extern const KnownCurve kKnownCurves[kKnownCurveCount];
 const KnownCurve *known_curve_of(const LR34_10_2001_ctx *ctx) noexcept;
 
 // x (plain, eight interface words) of k*P for the set's base point, k in
-// [1, q-1]; constant time in k. False when an addition met equal or opposite
-// points (the caller then takes the general path).
-bool known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_out) noexcept;
+// [1, q-1]; constant time in k.
+void known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_out) noexcept;
 
 }  // namespace tavel::sign2001
