@@ -219,12 +219,12 @@ void set_custom_curve(LR34_10_2001_ctx *c, Random_ctx *rng) {
     expect(Tavel_LR34_10_2001_set_parms(c, rng, p, 32, q, 32, a, b, &g) == 0, "2001 custom parms");
 }
 
-// The field arithmetic of 34.10-2001 runs without branches on its values;
-// the double-and-add still tests for its exceptional steps (a doubling with
-// Y or Z zero, an addition of points sharing x) and the result for the
-// point at infinity.
+// Key generation, signing and agreement of 34.10-2001: the field
+// arithmetic and the exceptional steps of the double-and-add (a doubling
+// with Y or Z zero, an addition of points sharing x) run without branches
+// on the secrets; only the refusal of a result at infinity is a branch.
 void sign2001_on(const char *name, bool custom) {
-    scenario(name, Known::pending, [custom] {
+    scenario(name, Known::clean, [custom] {
         Random_ctx rng = secret_rng(0x6a09e667u);
         LR34_10_2001_ctx a, b;
         for (LR34_10_2001_ctx *c : {&a, &b}) {
@@ -266,7 +266,7 @@ void curve_power() {
     for (bool custom : {false, true}) {
         scenario(custom ? "Tavel_LCuPower, secret scalar, custom curve"
                         : "Tavel_LCuPower, secret scalar, built-in curve",
-                 Known::pending, [custom] {
+                 Known::clean, [custom] {
                      Random_ctx rng = secret_rng(0xbb67ae85u);
                      LR34_10_2001_ctx c;
                      if (custom) {

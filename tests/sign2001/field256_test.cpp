@@ -11,6 +11,7 @@
 
 #include "bignum/bignum.hpp"
 #include "sign2001/field/field256.hpp"
+#include "sign2001/ref_curve.hpp"
 #include "sign2001/sign2001.hpp"
 
 namespace {
@@ -357,104 +358,7 @@ TEST(Field256, PowerAndMontgomeryOne) {
 
 namespace {
 
-// The IEEE 1363 doubling, addition and double-and-add written out on the
-// multi-precision routines (LMontMul, LModAdd, LModSub over eight words):
-// an independent computation of the Jacobian words the building blocks hand out.
-struct RefCurve {
-    const LR34_10_2001_ctx &c = LR34_10_2001_default_parms;
-    using W = std::array<uint32_t, 8>;
-    struct Pt {
-        W X, Y, Z;
-    };
-    W mul(W a, const W &b) const {
-        bn::LMontMul(a.data(), b.data(), c.p, 8);
-        return a;
-    }
-    W add(W a, const W &b) const {
-        bn::LModAdd(8, a.data(), b.data(), c.p);
-        return a;
-    }
-    W sub(W a, const W &b) const {
-        bn::LModSub(8, a.data(), b.data(), c.p);
-        return a;
-    }
-    static bool zero(const W &a) {
-        for (uint32_t w : a)
-            if (w != 0) return false;
-        return true;
-    }
-    W ld(const uint32_t *w) const {
-        W r;
-        std::memcpy(r.data(), w, 32);
-        return r;
-    }
-    Pt infinity() const {
-        W one{};
-        one[7] = 1;
-        const W m = mul(one, ld(c.p_r2));
-        return {m, m, W{}};
-    }
-    Pt dub(const Pt &P) const {
-        if (zero(P.Y) || zero(P.Z)) return infinity();
-        W t = mul(P.Z, P.Z);
-        t = mul(t, t);
-        t = mul(t, ld(c.a_mont));
-        const W x2 = mul(P.X, P.X);
-        W M = add(add(add(x2, x2), x2), t);
-        W Z3 = mul(P.Z, P.Y);
-        Z3 = add(Z3, Z3);
-        const W Y2 = mul(P.Y, P.Y);
-        W S = mul(P.X, Y2);
-        S = add(S, S);
-        S = add(S, S);
-        W X3 = sub(sub(mul(M, M), S), S);
-        W T = mul(Y2, Y2);
-        T = add(T, T);
-        T = add(T, T);
-        T = add(T, T);
-        W Y3 = sub(mul(sub(S, X3), M), T);
-        return {X3, Y3, Z3};
-    }
-    Pt addp(const Pt &P, const Pt &Q) const {
-        W one{};
-        one[7] = 1;
-        const bool q1 = mul(Q.Z, one) == one;
-        W U1 = P.X, S1 = P.Y;
-        if (!q1) {
-            W t = mul(Q.Z, Q.Z);
-            U1 = mul(P.X, t);
-            t = mul(t, Q.Z);
-            S1 = mul(P.Y, t);
-        }
-        W t = mul(P.Z, P.Z);
-        const W U2 = mul(Q.X, t);
-        t = mul(t, P.Z);
-        const W S2 = mul(Q.Y, t);
-        const W Wd = sub(U1, U2), R = sub(S1, S2);
-        if (zero(Wd)) return zero(R) ? dub(P) : infinity();
-        const W T = sub(add(U1, U1), Wd), M = sub(add(S1, S1), R);
-        W Z3 = P.Z;
-        if (!q1) Z3 = mul(Z3, Q.Z);
-        Z3 = mul(Z3, Wd);
-        const W W2 = mul(Wd, Wd), W3 = mul(Wd, W2), TW2 = mul(W2, T);
-        const W X3 = sub(mul(R, R), TW2);
-        const W V = sub(sub(TW2, X3), X3);
-        W Y3 = sub(mul(R, V), mul(W3, M));
-        Y3 = mul(Y3, ld(c.half_mont));
-        return {X3, Y3, Z3};
-    }
-    Pt power(const Pt &B, const uint32_t *k) const {
-        int i = 0;
-        while (i < 256 && ((k[i >> 5] >> (31 - (i & 31))) & 1u) == 0) ++i;
-        if (i == 256) return infinity();
-        Pt acc = B;
-        for (int j = i + 1; j < 256; ++j) {
-            acc = dub(acc);
-            if ((k[j >> 5] >> (31 - (j & 31))) & 1u) acc = addp(acc, B);
-        }
-        return acc;
-    }
-};
+using tavel::test::RefCurve;
 
 TEST(Field256, JacobianWordsOfTheBuildingBlocksAreTheFormulas) {
     const RefCurve ref;

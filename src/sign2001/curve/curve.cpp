@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "curve.hpp"
+#include "../fast/any_curve.hpp"
 #include "../../frame/frame.hpp"
 #include "../sign2001.hpp"
 
@@ -19,6 +20,17 @@ Curve::Curve(const LR34_10_2001_ctx *ctx) noexcept
     const bool field = is_gost_field(ctx);
     a_seven = field && std::memcmp(ctx->a_mont, d.a_mont, sizeof d.a_mont) == 0;
     half_exact = field && std::memcmp(ctx->half_mont, d.half_mont, sizeof d.half_mont) == 0;
+}
+
+int meet_from_of(const LR34_10_2001_ctx *ctx, const LCuPoint *base) noexcept {
+    // The addition of bit i (from the top, i = 0..255) adds the base B to
+    // 2m*B, m < 2^i; the two are equal only if the order of B divides
+    // 2m - 1 < 2^(i+1). An order that q divides is at least q, so for such
+    // a base only the bits with 2^(i+1) > q can meet equal points.
+    if (!order_has_q(ctx, base)) return 0;
+    int top = 0;  // index of q's leading bit, counted from the top
+    while (top < 255 && ((ctx->q[top >> 5] >> (31 - (top & 31))) & 1u) == 0) ++top;
+    return 255 - top;
 }
 
 bool is_gost_field(const LR34_10_2001_ctx *ctx) noexcept {
@@ -123,7 +135,8 @@ TAVEL_API int TAVEL_CALL Tavel_LCuPower(const LCuPoint *base, const uint32_t *k,
     const uint32_t flags = base->flags;
     JPt R;
     const JPt B = pt_load(base);
-    bool inf;
+    const int meet_from = meet_from_of(ctx, base);
+    limb inf;
     if (is_gost_field(ctx) && pt_canonical(B)) {
         // Every value of the double-and-add is a field element below p, so
         // the plain form computes the same values with faster products.
@@ -131,14 +144,16 @@ TAVEL_API int TAVEL_CALL Tavel_LCuPower(const LCuPoint *base, const uint32_t *k,
         cp.a = fe_to_plain(c.a);
         cp.half = fe_to_plain(c.half);
         JPt Rp;
-        inf = power_reduced(GostPlain{}, cp, pt_to_plain(B), k, Rp);
+        inf = power_reduced(GostPlain{}, cp, pt_to_plain(B), k, Rp, meet_from);
         R = pt_from_plain(Rp);
         tavel::wipe(&Rp, sizeof Rp);
     } else {
-        inf = with_field(ctx, [&](const auto &m) { return power(m, c, B, k, R); });
+        inf = with_field(ctx, [&](const auto &m) { return power(m, c, B, k, R, meet_from); });
     }
     pt_store(result, R);
-    result->flags = inf ? LCU_MONTGOMERY : flags;
+    // 0x80 for the point at infinity, else the base's word: the bits the
+    // two share (0x80 for a base in Montgomery form) do not depend on k.
+    result->flags = flags ^ ((flags ^ LCU_MONTGOMERY) & static_cast<uint32_t>(inf));
     tavel::wipe(&R, sizeof R);
     return 0;
 }

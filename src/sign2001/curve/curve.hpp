@@ -40,6 +40,11 @@ struct Curve {
 // True when the context's p (with its constant word) is the built-in curve's.
 bool is_gost_field(const LR34_10_2001_ctx *ctx) noexcept;
 
+// The first bit (from the top, 0..255) of a scalar multiplication of base
+// whose addition can meet equal points: 255 - (q's leading bit from the
+// top) when q divides the order of base, else 0.
+int meet_from_of(const LR34_10_2001_ctx *ctx, const LCuPoint *base) noexcept;
+
 // Calls f(m) with the modulus kind that fits the context's p.
 template <class F>
 inline auto with_field(const LR34_10_2001_ctx *ctx, F &&f) {
@@ -79,13 +84,36 @@ inline void set_infinity(const M &m, const Curve &c, JPt &P) noexcept {
     P.Z = Fe{};
 }
 
-// Point := 2*point (A.10.4). Returns true when the result is the point at infinity.
 template <class M>
-inline bool dub(const M &m, const Curve &c, JPt &P) noexcept {
-    if (fe_is_zero(P.Y) || fe_is_zero(P.Z)) {
-        set_infinity(m, c, P);
-        return true;
+inline JPt infinity_of(const M &m, const Curve &c) noexcept {
+    JPt P;
+    set_infinity(m, c, P);
+    return P;
+}
+
+inline void pt_cmov(JPt &r, const JPt &a, limb mask) noexcept {
+    fe_cmov(r.X, a.X, mask);
+    fe_cmov(r.Y, a.Y, mask);
+    fe_cmov(r.Z, a.Z, mask);
+}
+
+// Differences of the point formulas: in the plain form (used only for
+// values below p) by the routine without the path for larger operands.
+template <class M>
+TAVEL_FE_INLINE void pt_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    if constexpr (M::kPlain) {
+        gost_sub(r, a, b);
+    } else {
+        fe_sub(m, r, a, b);
     }
+}
+
+// Point := 2*point (A.10.4); inf is infinity_of(m, c). The formulas run for
+// every point and a point with Y or Z zero becomes inf by a mask. Returns
+// all ones when the result is the point at infinity.
+template <class M>
+inline limb dub_ct(const M &m, const Curve &c, JPt &P, const JPt &inf) noexcept {
+    const limb special = zero_mask(P.Y) | zero_mask(P.Z);
     Fe t, M2, X2, Z3, Y2, S, X3, T, Y3;
     fe_sqr(m, t, P.Z);
     fe_sqr(m, t, t);
@@ -94,7 +122,7 @@ inline bool dub(const M &m, const Curve &c, JPt &P) noexcept {
         fe_add(m, t8, t, t);
         fe_add(m, t8, t8, t8);
         fe_add(m, t8, t8, t8);
-        fe_sub(m, t, t8, t);
+        pt_sub(m, t, t8, t);
     } else {
         fe_mul(m, t, t, c.a);
     }
@@ -109,19 +137,26 @@ inline bool dub(const M &m, const Curve &c, JPt &P) noexcept {
     fe_add(m, S, S, S);
     fe_add(m, S, S, S);
     fe_sqr(m, X3, M2);
-    fe_sub(m, X3, X3, S);
-    fe_sub(m, X3, X3, S);
+    pt_sub(m, X3, X3, S);
+    pt_sub(m, X3, X3, S);
     fe_sqr(m, T, Y2);
     fe_add(m, T, T, T);
     fe_add(m, T, T, T);
     fe_add(m, T, T, T);
-    fe_sub(m, Y3, S, X3);
+    pt_sub(m, Y3, S, X3);
     fe_mul(m, Y3, Y3, M2);
-    fe_sub(m, Y3, Y3, T);
+    pt_sub(m, Y3, Y3, T);
     P.X = X3;
     P.Y = Y3;
     P.Z = Z3;
-    return false;
+    pt_cmov(P, inf, special);
+    return special;
+}
+
+// Point := 2*point. Returns true when the result is the point at infinity.
+template <class M>
+inline bool dub(const M &m, const Curve &c, JPt &P) noexcept {
+    return dub_ct(m, c, P, infinity_of(m, c)) != 0;
 }
 
 // Whether Z_Q is the Montgomery form of one: Z_Q * R^-1 == 1.
@@ -133,10 +168,15 @@ inline bool z_is_one(const M &m, const Fe &z) noexcept {
     return fe_equal(t, fe_small(1));
 }
 
-// Point := point + Q (A.10.5); Q only read (may be P). Returns true when the
-// result is the point at infinity.
+// Point := point + Q (A.10.5); Q only read (may be P); inf as for dub_ct.
+// The formulas run for every pair; where W = 0 the result becomes, by
+// masks, the doubling of point (R = 0: equal points) or inf (opposite
+// points). With doubles false the caller has shown that equal points cannot
+// meet here, and the doubling is not made. Returns all ones when the result
+// is the point at infinity.
 template <class M>
-inline bool add(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one) noexcept {
+inline limb add_ct(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one, const JPt &inf,
+                   bool doubles) noexcept {
     Fe t, U1, S1, U2, S2, W, R;
     if (!q_is_one) {
         fe_sqr(m, t, Q.Z);
@@ -151,18 +191,18 @@ inline bool add(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one)
     fe_mul(m, U2, Q.X, t);
     fe_mul(m, t, t, P.Z);
     fe_mul(m, S2, Q.Y, t);
-    fe_sub(m, W, U1, U2);
-    fe_sub(m, R, S1, S2);
-    if (fe_is_zero(W)) {
-        if (fe_is_zero(R)) return dub(m, c, P);
-        set_infinity(m, c, P);
-        return true;
-    }
+    pt_sub(m, W, U1, U2);
+    pt_sub(m, R, S1, S2);
+    const limb w_zero = zero_mask(W);
+    const limb equal = doubles ? w_zero & zero_mask(R) : limb{0};
+    JPt twice = P;
+    limb twice_inf = 0;
+    if (doubles) twice_inf = dub_ct(m, c, twice, inf);
     Fe T, Mm, Z3, W2, W3, TW2, X3, V, Y3, t2;
     fe_add(m, T, U1, U1);
-    fe_sub(m, T, T, W);
+    pt_sub(m, T, T, W);
     fe_add(m, Mm, S1, S1);
-    fe_sub(m, Mm, Mm, R);
+    pt_sub(m, Mm, Mm, R);
     Z3 = P.Z;
     if (!q_is_one) fe_mul(m, Z3, Z3, Q.Z);
     fe_mul(m, Z3, Z3, W);
@@ -170,13 +210,13 @@ inline bool add(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one)
     fe_mul(m, W3, W, W2);
     fe_mul(m, TW2, W2, T);
     fe_sqr(m, X3, R);
-    fe_sub(m, X3, X3, TW2);
+    pt_sub(m, X3, X3, TW2);
     V = TW2;
-    fe_sub(m, V, V, X3);
-    fe_sub(m, V, V, X3);
+    pt_sub(m, V, V, X3);
+    pt_sub(m, V, V, X3);
     fe_mul(m, Y3, R, V);
     fe_mul(m, t2, W3, Mm);
-    fe_sub(m, Y3, Y3, t2);
+    pt_sub(m, Y3, Y3, t2);
     if (M::kSpecial && c.half_exact) {
         fe_half(m, Y3, Y3);
     } else {
@@ -185,36 +225,38 @@ inline bool add(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one)
     P.X = X3;
     P.Y = Y3;
     P.Z = Z3;
-    return false;
+    const limb opposite = w_zero & ~equal;
+    pt_cmov(P, twice, equal);
+    pt_cmov(P, inf, opposite);
+    return opposite | (equal & twice_inf);
 }
 
-inline void pt_cmov(JPt &r, const JPt &a, limb mask) noexcept {
-    fe_cmov(r.X, a.X, mask);
-    fe_cmov(r.Y, a.Y, mask);
-    fe_cmov(r.Z, a.Z, mask);
+// Point := point + Q. Returns true when the result is the point at infinity.
+template <class M>
+inline bool add(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one) noexcept {
+    return add_ct(m, c, P, Q, q_is_one, infinity_of(m, c), true) != 0;
 }
 
 // The end of a double-and-add: the running multiple, or the point at
-// infinity when k had no set bit; true for the point at infinity.
-template <class M>
-TAVEL_FE_INLINE bool power_result(const M &m, const Curve &c, limb started, limb inf, JPt &acc,
-                         JPt &result) noexcept {
-    JPt none;
-    set_infinity(m, c, none);
+// infinity when k had no set bit; all ones for the point at infinity.
+TAVEL_FE_INLINE limb power_result(const JPt &none, limb started, limb inf, JPt &acc, JPt &result) noexcept {
     pt_cmov(acc, none, ~started);
-    inf |= ~started;
     result = acc;
-    return inf != 0;
+    return inf | ~started;
 }
 
 // result = k*base by double-and-add from the first set bit of k (k as eight
 // interface words). Every bit costs one doubling and one addition; the
-// addition is kept only for set bits. Returns true when a kept step produced
-// the point at infinity (the flags word then becomes 0x80). k = 0 gives the
-// point at infinity.
+// addition is kept only for set bits, and the exceptional cases are taken by
+// masks. The additions of bits before meet_from (see meet_from_of) do not
+// double for equal points; 0 keeps the rule at every bit. Returns all ones
+// when a kept step produced the point at infinity (the flags word then
+// becomes 0x80). k = 0 gives the point at infinity.
 template <class M>
-inline bool power(const M &m, const Curve &c, const JPt &base, const uint32_t *k, JPt &result) noexcept {
+inline limb power(const M &m, const Curve &c, const JPt &base, const uint32_t *k, JPt &result,
+                  int meet_from = 0) noexcept {
     const bool q_one = z_is_one(m, base.Z);
+    const JPt none = infinity_of(m, c);
     JPt acc = base, d, s, next;  // multiples of the base by leading bits of k
     const scoped_wipe wiped(acc, d, s, next);
     limb started = 0;  // all ones once the first set bit has been seen
@@ -222,18 +264,30 @@ inline bool power(const M &m, const Curve &c, const JPt &base, const uint32_t *k
     for (int i = 0; i < 256; ++i) {
         const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
         d = acc;
-        const limb dinf = limb{0} - static_cast<limb>(dub(m, c, d));
+        const limb dinf = dub_ct(m, c, d, none);
         s = d;
-        const limb sinf = limb{0} - static_cast<limb>(add(m, c, s, base, q_one));
+        const limb sinf = add_ct(m, c, s, base, q_one, none, i >= meet_from);
         // started: acc := bit ? d + base : d; not started: acc stays base.
         next = d;
         pt_cmov(next, s, bit);
-        const limb ninf = (dinf & ~bit) | ((dinf | sinf) & bit);
         pt_cmov(acc, next, started);
-        inf |= ninf & started;
+        inf |= (dinf | (sinf & bit)) & started;
         started |= bit;
     }
-    return power_result(m, c, started, inf, acc, result);
+    return power_result(none, started, inf, acc, result);
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVEL_CURVE_NOINLINE __attribute__((noinline))
+#else
+#define TAVEL_CURVE_NOINLINE
+#endif
+
+// dub_ct kept out of line, for the doubling of a step that only the last
+// bits need.
+template <class M>
+TAVEL_CURVE_NOINLINE limb dub_out_of_line(const M &m, const Curve &c, JPt &P, const JPt &inf) noexcept {
+    return dub_ct(m, c, P, inf);
 }
 
 // ---- the same double-and-add on fully reduced values, rescheduled --------
@@ -275,14 +329,15 @@ TAVEL_FE_INLINE void fe_select_step(Fe &v, const Fe &a, const Fe &b, limb bit, l
 
 // One bit of the double-and-add in the built-in field: d = dub(P) and
 // s = add(d, Q), then P := started ? (bit ? s : d) : P and sq := the squares
-// of the new P. For P with Y and Z not zero and a step whose W is not zero;
-// otherwise returns false with P and sq untouched, for the caller's exact
-// path.
+// of the new P. The exceptional cases are taken by masks as in dub_ct and
+// add_ct (the doubling of d for equal points only where doubles is set);
+// dinf and sinf say whether d and s are the point at infinity.
 template <class M, bool QOne>
-TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares &sq, const PowBase &Q,
-                                  limb bit, limb started) noexcept {
+TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares &sq, const PowBase &Q,
+                                  const JPt &inf, bool doubles, limb bit, limb started, limb &dinf,
+                                  limb &sinf) noexcept {
     static_assert(M::kSpecial, "the built-in field only");
-    if (fe_is_zero(P.Y) || fe_is_zero(P.Z)) return false;
+    dinf = zero_mask(P.Y) | zero_mask(P.Z);
     // The products that only feed products, fe_x2 or gost_lin are left
     // partly reduced (lazy_*); every other value is below p.
     JPt d, s;
@@ -300,6 +355,7 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_mul(m, yz, P.Y, P.Z);
     lazy_sqr(m, mm, M2);
     fe_x2(m, d.Z, yz);
+    fe_cmov(d.Z, inf.Z, dinf);
     // level 2
     Fe xyy, zsq, yqz, y4, zq;
     lazy_mul(m, xyy, P.X, yy);
@@ -308,6 +364,7 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_sqr(m, y4, yy);
     if constexpr (!QOne) lazy_mul(m, zq, d.Z, Q.Z);
     gost_lin<1, 8, true>(d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
+    fe_cmov(d.X, inf.X, dinf);
     // level 3
     Fe U2, S2;
     lazy_mul(m, U2, Q.X, zsq);
@@ -319,7 +376,7 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
         fe_mul(m, U1, d.X, Q.z2);
     }
     gost_sub_lazy(W, U1, U2);
-    if (gost_is_zero_lazy(W)) return false;
+    const limb w_zero = gost_zero_mask_lazy(W);
     gost_add_lazy(Tt, U1, U2);            // 2*U1 - W
     gost_lin<4, 1, true>(dsx, xyy, d.X);  // S - X3
     // level 4
@@ -332,6 +389,7 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
         fe_mul(m, s.Z, zq, W);
     }
     gost_lin<1, 8, true>(d.Y, y, y4);  // minus T = 8*Y^4
+    fe_cmov(d.Y, inf.Y, dinf);
     Fe S1, R, Mm;
     if constexpr (QOne) {
         S1 = d.Y;
@@ -340,6 +398,14 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     }
     gost_sub_lazy(R, S1, S2);
     gost_add_lazy(Mm, S1, S2);  // 2*S1 - R
+    const limb equal = doubles ? w_zero & gost_zero_mask_lazy(R) : limb{0};
+    const limb opposite = w_zero & ~equal;
+    JPt twice = d;
+    limb twice_inf = 0;
+    if (doubles) twice_inf = dub_out_of_line(m, c, twice, inf);
+    sinf = opposite | (equal & twice_inf);
+    fe_cmov(s.Z, twice.Z, equal);
+    fe_cmov(s.Z, inf.Z, opposite);
     fe_select_step(P.Z, s.Z, d.Z, bit, started);
     // level 5
     Fe W3, TW2, RR;
@@ -351,6 +417,8 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     gost_canon(s.X);
     Fe V;
     gost_lin<1, 2, true>(V, TW2, s.X);
+    fe_cmov(s.X, twice.X, equal);
+    fe_cmov(s.X, inf.X, opposite);
     fe_select_step(P.X, s.X, d.X, bit, started);
     // level 6
     Fe RV, WM;
@@ -365,66 +433,42 @@ TAVEL_FE_INLINE bool dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, s.Y, s.Y, c.half);
     }
+    fe_cmov(s.Y, twice.Y, equal);
+    fe_cmov(s.Y, inf.Y, opposite);
     fe_select_step(P.Y, s.Y, d.Y, bit, started);
-    return true;
-}
-
-#if defined(__GNUC__) || defined(__clang__)
-#define TAVEL_CURVE_NOINLINE __attribute__((noinline))
-#else
-#define TAVEL_CURVE_NOINLINE
-#endif
-
-// d := dub(P), s := add(d, Q) by the formulas themselves, with their flags
-// (all ones for the point at infinity); kept out of line, it is rarely run.
-template <class M>
-TAVEL_CURVE_NOINLINE void dub_add_exact(const M &m, const Curve &c, const JPt &P, const JPt &Q, bool q_one,
-                                        JPt &d, JPt &s, limb &dinf, limb &sinf) noexcept {
-    d = P;
-    dinf = limb{0} - static_cast<limb>(dub(m, c, d));
-    s = d;
-    sinf = limb{0} - static_cast<limb>(add(m, c, s, Q, q_one));
 }
 
 template <class M, bool QOne>
-inline bool power_reduced_loop(const M &m, const Curve &c, const JPt &base, const PowBase &Q,
-                               const uint32_t *k, JPt &result) noexcept {
-    JPt acc = base, d, s;  // multiples of the base by leading bits of k
+inline limb power_reduced_loop(const M &m, const Curve &c, const JPt &base, const PowBase &Q,
+                               const uint32_t *k, JPt &result, int meet_from) noexcept {
+    const JPt none = infinity_of(m, c);
+    JPt acc = base;  // multiples of the base by leading bits of k
     PowSquares sq;
-    const scoped_wipe wiped(acc, d, s, sq);
+    const scoped_wipe wiped(acc, sq);
     pow_squares(m, acc, sq);
     limb started = 0;  // all ones once the first set bit has been seen
     limb inf = 0;
     for (int i = 0; i < 256; ++i) {
         const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
         // started: acc := bit ? d + base : d; not started: acc stays base.
-        if (dub_add_step<M, QOne>(m, c, acc, sq, Q, bit, started)) {
-            started |= bit;
-            continue;
-        }
-        // infinity or W = 0 on the way
         limb dinf, sinf;
-        dub_add_exact(m, c, acc, base, QOne, d, s, dinf, sinf);
-        fe_select_step(acc.X, s.X, d.X, bit, started);
-        fe_select_step(acc.Y, s.Y, d.Y, bit, started);
-        fe_select_step(acc.Z, s.Z, d.Z, bit, started);
-        pow_squares(m, acc, sq);
+        dub_add_step<M, QOne>(m, c, acc, sq, Q, none, i >= meet_from, bit, started, dinf, sinf);
         inf |= (dinf | (sinf & bit)) & started;
         started |= bit;
     }
-    return power_result(m, c, started, inf, acc, result);
+    return power_result(none, started, inf, acc, result);
 }
 
 // power() in the built-in field for a base whose coordinates are below p:
 // the same words and the same result, by the rescheduled step.
 template <class M>
-inline bool power_reduced(const M &m, const Curve &c, const JPt &base, const uint32_t *k,
-                          JPt &result) noexcept {
+inline limb power_reduced(const M &m, const Curve &c, const JPt &base, const uint32_t *k, JPt &result,
+                          int meet_from = 0) noexcept {
     PowBase Q{base.X, base.Y, base.Z, Fe{}, Fe{}};
-    if (z_is_one(m, base.Z)) return power_reduced_loop<M, true>(m, c, base, Q, k, result);
+    if (z_is_one(m, base.Z)) return power_reduced_loop<M, true>(m, c, base, Q, k, result, meet_from);
     fe_sqr(m, Q.z2, base.Z);
     fe_mul(m, Q.z3, Q.z2, base.Z);
-    return power_reduced_loop<M, false>(m, c, base, Q, k, result);
+    return power_reduced_loop<M, false>(m, c, base, Q, k, result, meet_from);
 }
 
 // X, Y := affine x, y of a point in Montgomery form; Z := Z^-1 (0 for Z = 0):

@@ -437,6 +437,21 @@ uint32_t curve_kind_of(const LR34_10_2001_ctx *ctx) noexcept {
     });
 }
 
+bool order_has_q(const LR34_10_2001_ctx *ctx, const LCuPoint *pt) noexcept {
+    if ((ctx->curve_kind & kKindBaseOrder) == 0) return false;
+    const LCuPoint &b = ctx->base;
+    if (std::memcmp(pt->X, b.X, sizeof b.X) == 0 && std::memcmp(pt->Y, b.Y, sizeof b.Y) == 0 &&
+        std::memcmp(pt->Z, b.Z, sizeof b.Z) == 0)
+        return true;
+    const uint32_t h = ctx->curve_kind & kKindCofactor;
+    if (h == 0) return false;
+    const Curve c(ctx);
+    return with_field(ctx, [&](const auto &m) {
+        const JPt P = pt_load(pt);
+        return on_curve(m, ctx, P) && outside_small_subgroup(m, c, P, h);
+    });
+}
+
 void any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_out) noexcept {
     const Curve c(ctx);
     with_field(ctx, [&](const auto &m) {

@@ -29,6 +29,11 @@ constexpr uint32_t kKindBaseOrder = 0x100u;  // P on the curve, of prime order q
 // curve_kind of a record whose curve fields are filled (set_parms).
 uint32_t curve_kind_of(const LR34_10_2001_ctx *ctx) noexcept;
 
+// Whether q divides the order of a point (Montgomery form) of the record's
+// curve: the record's base when curve_kind has kKindBaseOrder, or a point
+// on the curve outside the subgroup of the known cofactor h (#E = h*q).
+bool order_has_q(const LR34_10_2001_ctx *ctx, const LCuPoint *pt) noexcept;
+
 // x (plain, eight interface words) of k*P for k in [1, q-1] on a record
 // whose curve_kind has kKindBaseOrder; constant time in k.
 void any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_out) noexcept;

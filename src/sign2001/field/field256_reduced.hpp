@@ -329,11 +329,12 @@ TAVEL_FE_INLINE void gost_canon(Fe &r) noexcept {
 #endif
 }
 
-// Whether a value below 2^256 is 0 mod p (0 or p itself).
-inline bool gost_is_zero_lazy(const Fe &a) noexcept {
+// All ones when a value below 2^256 is 0 mod p (0 or p itself), else 0.
+inline limb gost_zero_mask_lazy(const Fe &a) noexcept {
     Fe d;
     for (int i = 0; i < kLimbs; ++i) d.v[i] = a.v[i] ^ modulus_of(ModGost{}).v[i];
-    return (zero_mask(a) | zero_mask(d)) != 0;
+    return zero_mask(a) | zero_mask(d);
 }
+inline bool gost_is_zero_lazy(const Fe &a) noexcept { return gost_zero_mask_lazy(a) != 0; }
 
 }  // namespace tavel::sign2001
