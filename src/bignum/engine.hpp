@@ -92,6 +92,10 @@ struct PlainKernel {
     static constexpr bool kSqrCross = false;
     template <int L>
     static constexpr bool kRedcWhole = false;
+    // Whether it has its own whole Montgomery product and square (mont_mul,
+    // mont_sqr) for L limbs.
+    template <int L>
+    static constexpr bool kMontWhole = false;
     // Montgomery reduction rows over t (2L limbs); returns the carry above
     // t[2L-1].
     template <int L>
@@ -257,11 +261,19 @@ struct Fixed {
     }
 
     static void mul(W *r, const W *a, const W *b, const W *m, W mp, int = L) noexcept {
+        if constexpr (K::template kMontWhole<L>) {
+            K::template mont_mul<L>(r, a, b, m, mp);
+            return;
+        }
         W t[2 * L];
         mul_full(t, a, [b](int i) { return b[i]; });
         redc(r, t, m, mp);
     }
     static void sqr(W *r, const W *a, const W *m, W mp, int = L) noexcept {
+        if constexpr (K::template kMontWhole<L>) {
+            K::template mont_sqr<L>(r, a, m, mp);
+            return;
+        }
         W t[2 * L];
         sqr_full(t, a);
         redc(r, t, m, mp);

@@ -7,19 +7,11 @@
 #pragma once
 
 #include "engine.hpp"
+#include "mont8_adx.hpp"
 
 #if TAVEL_BN_ADX
 namespace tavel::bignum::eng {
 
-// One step of a row in registers: the product of limb `off` of a (at rsi)
-// by rdx, its low half added into `lo` on the CF chain and its high half
-// into `hi` on the OF chain.
-#define TAVEL_BN_STEP_DEF \
-    ".macro tvstep off, lo, hi\n\t" \
-    "mulxq \\off(%%rsi), %%rax, %%rdi\n\t" \
-    "adcxq %%rax, \\lo\n\t" \
-    "adoxq %%rdi, \\hi\n\t" \
-    ".endm\n\t"
 // The window registers zeroed (rbx, r8-r14).
 #define TAVEL_BN_ZERO_WINDOW \
     "xorl %%ebx, %%ebx\n\t" \
@@ -69,6 +61,19 @@ struct AdxKernel {
     static constexpr bool kSqrCross = L == 8 || L == 16;
     template <int L>
     static constexpr bool kRedcWhole = L == 8;
+    template <int L>
+    static constexpr bool kMontWhole = L == 8;
+
+    template <int L>
+    static void mont_mul(W *r, const W *a, const W *b, const W *m, W mp) noexcept {
+        static_assert(L == 8);
+        mont_mul8_adx(r, a, b, m, mp);
+    }
+    template <int L>
+    static void mont_sqr(W *r, const W *a, const W *m, W mp) noexcept {
+        static_assert(L == 8);
+        mont_sqr8_adx(r, a, m, mp);
+    }
 
     // t[0..15] = the cross products a_i*a_j (i < j) of 8 limbs: each row adds
     // into a window of eight registers, whose lowest limb is then final and
