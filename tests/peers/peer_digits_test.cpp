@@ -4,16 +4,19 @@
 // 1 to 64 words: the 28-bit digit kernels of the 32-bit exponentiations
 // (plain, SSE2, AVX2: a*b/2^(28D) mod m, below 2m) and the Montgomery
 // products on native limbs with each kernel the processor has (hidden in
-// turn with cpu::restrict_to).
+// turn with cpu::restrict_to); and the whole 8-limb assembly product and
+// square on the moduli and operands with the largest carries.
 #include <gmp.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
 #include "bignum/bignum.hpp"
 #include "bignum/digits.hpp"
+#include "bignum/engine_adx.hpp"
 #include "frame/cpu.hpp"
 
 namespace {
@@ -168,5 +171,95 @@ TEST(PeerDigits, LimbKernelsMatchGmpAtEveryLength) {
     }
     cpu::restrict_to(~0u);
 }
+
+#if TAVEL_BN_ADX
+// The 8-limb assembly product and square against the plain kernel and GMP.
+// Moduli just below 2^512 (and with long runs of ones or zeros) and operands
+// at m-1, R-1, 0 and 1 give the carries that reach the top registers.
+// Operands below R but not below m must give the very same words as the
+// plain kernel (one subtraction, the same quotient digits).
+TEST(PeerDigits, EightLimbAssemblyMatchesPlainAndGmp) {
+    namespace eng = tavel::bignum::eng;
+    if (!cpu::has(cpu::kBmi2 | cpu::kAdx)) GTEST_SKIP() << "no BMI2/ADX";
+    using Adx = eng::Fixed<eng::AdxKernel, 8>;
+    using Plain = eng::Fixed<eng::PlainKernel, 8>;
+    using Limbs = std::array<eng::W, 8>;
+    const eng::W ones = ~eng::W{0};
+    auto random_limbs = [] {
+        Limbs x;
+        for (auto &v : x) v = rng()();
+        return x;
+    };
+    std::vector<Limbs> moduli = {
+        {ones, ones, ones, ones, ones, ones, ones, ones},  // 2^512 - 1
+        {1, 0, 0, 0, 0, 0, 0, eng::W{1} << 63},             // 2^511 + 1
+        {ones - 2, ones, ones, ones, ones, ones, ones, ones},
+        {1, 0, 0, 0, 0, 0, 0, 1},  // far below R
+    };
+    for (int k = 0; k < 40; ++k) {
+        Limbs m = random_limbs();
+        if (k % 2 == 0)
+            for (int j = 1 + k % 7; j < 8; ++j) m[static_cast<size_t>(j)] = ones;
+        if (k % 5 == 0) m[7] >>= k % 64;
+        m[0] |= 1;
+        moduli.push_back(m);
+    }
+    Z M, R, Rinv, A, B, want, got;
+    mpz_set_ui(R.v, 1);
+    mpz_mul_2exp(R.v, R.v, 512);
+    auto set = [](mpz_t z, const Limbs &x) { mpz_import(z, 8, -1, sizeof(eng::W), 0, 0, x.data()); };
+    for (const Limbs &m : moduli) {
+        set(M.v, m);
+        ASSERT_NE(mpz_invert(Rinv.v, R.v, M.v), 0);
+        const eng::W mp = eng::neg_inverse(m[0]);
+        Limbs mm1 = m;
+        mm1[0] -= 1;  // m - 1 (m is odd)
+        const Limbs zero{}, one{1}, top = {ones, ones, ones, ones, ones, ones, ones, ones};
+        std::vector<Limbs> ops = {zero, one, mm1, top};
+        for (int k = 0; k < 6; ++k) ops.push_back(random_limbs());
+        for (const Limbs &a : ops) {
+            for (const Limbs &b : ops) {
+                set(A.v, a);
+                set(B.v, b);
+                const bool reduced = mpz_cmp(A.v, M.v) < 0 && mpz_cmp(B.v, M.v) < 0;
+                Limbs r{}, p{};
+                Adx::mul(r.data(), a.data(), b.data(), m.data(), mp);
+                Plain::mul(p.data(), a.data(), b.data(), m.data(), mp);
+                EXPECT_EQ(r, p) << "mul";
+                mpz_mul(want.v, A.v, B.v);
+                mpz_mul(want.v, want.v, Rinv.v);
+                mpz_mod(want.v, want.v, M.v);
+                set(got.v, r);
+                if (reduced) {
+                    EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "mul";
+                } else {
+                    mpz_mod(got.v, got.v, M.v);
+                    EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "mul, operands above m";
+                }
+                Limbs x = a;  // in place, as the exponentiation runs it
+                Adx::mul(x.data(), x.data(), b.data(), m.data(), mp);
+                EXPECT_EQ(x, r) << "mul in place";
+            }
+            Limbs s{}, q{};
+            Adx::sqr(s.data(), a.data(), m.data(), mp);
+            Plain::sqr(q.data(), a.data(), m.data(), mp);
+            EXPECT_EQ(s, q) << "sqr";
+            set(A.v, a);
+            mpz_mul(want.v, A.v, A.v);
+            mpz_mul(want.v, want.v, Rinv.v);
+            mpz_mod(want.v, want.v, M.v);
+            set(got.v, s);
+            if (mpz_cmp(A.v, M.v) < 0) {
+                EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "sqr";
+            }
+            mpz_mod(got.v, got.v, M.v);
+            EXPECT_EQ(mpz_cmp(got.v, want.v), 0) << "sqr";
+            Limbs x = a;
+            Adx::sqr(x.data(), x.data(), m.data(), mp);
+            EXPECT_EQ(x, s) << "sqr in place";
+        }
+    }
+}
+#endif
 
 }  // namespace
