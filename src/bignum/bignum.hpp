@@ -26,7 +26,9 @@ int LCmp(int n, const uint32_t *a, const uint32_t *b) noexcept;  // -1, 0, 1
 uint32_t LShl1(int n, uint32_t *a) noexcept;                     // bit shifted out
 uint32_t LShr1(int n, uint32_t *a) noexcept;                     // bit shifted out
 void LModAdd(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept;  // a = (a+b) mod m
-void LModSub(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept;  // a = (a-b) mod m, a,b < m
+// a = (a-b) mod m for any a, b, without a branch on them (time depends on n
+// and m's length); with a zero modulus a - b where a >= b, else a unchanged.
+void LModSub(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept;
 // quot = a div b, rem = a mod b; quot, rem distinct from each other and from a, b.
 void LDivMod(int n, const uint32_t *a, const uint32_t *b, uint32_t *quot, uint32_t *rem) noexcept;
 

@@ -43,10 +43,13 @@ bool is_zero_le(const uint32_t *x, int n) noexcept { return sig_words(x, n) == 0
 // reduced modulo m, with the quotient digits u_i = t_0 * mc taken from the
 // running sum. For an odd m and mc = -m^-1 mod 2^32 this is a*b*R^-1 mod m;
 // for any other mc it is still the value the column method defines. The
-// operand word j of b is bw(j). m must not be zero.
+// operand word j of b is bw(j). m must not be zero. b_below_m: the caller
+// knows b < m (then one subtraction is all it takes). No branch and no
+// index depends on a, b or the result; the time depends on n and on m's
+// length.
 template <class BWord>
 void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, uint32_t mc,
-                 int n) noexcept {
+                 int n, bool b_below_m = false) noexcept {
     uint32_t t[kMaxWords + 2] = {};
     for (int i = 0; i < n; ++i) {
         const uint64_t bi = bw(i);
@@ -71,7 +74,8 @@ void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, ui
         t[n] = t[n + 1] + static_cast<uint32_t>(c >> 32);
         t[n + 1] = 0;
     }
-    // t < R + m: one subtraction brings operands below m into [0, m).
+    // t < a*b/R + m < R + m: one masked subtraction leaves it below R (below
+    // m when b < m); operands above m take the fixed-count reduction.
     uint32_t d[kMaxWords + 1];
     uint64_t br = 0;
     for (int j = 0; j < n; ++j) {
@@ -82,14 +86,7 @@ void mont_mul_le(uint32_t *r, const uint32_t *a, BWord bw, const uint32_t *m, ui
     const uint32_t ge = static_cast<uint32_t>((static_cast<uint64_t>(t[n]) - br) >> 63) ^ 1u;
     const uint32_t mask = 0u - ge;
     for (int j = 0; j < n; ++j) r[j] = (d[j] & mask) | (t[j] & ~mask);
-    br = 0;  // r >= m ? (every word looked at)
-    for (int j = 0; j < n; ++j) br = (static_cast<uint64_t>(r[j]) - m[j] - br) >> 63;
-    if (br == 0) {  // only for operands far above m
-        t[n] &= ~mask;
-        std::memcpy(d, r, sizeof(uint32_t) * static_cast<unsigned>(n));
-        d[n] = t[n];
-        mod_le(d, n + 1, m, n, r);
-    }
+    if (!b_below_m) reduce_le(r, n, 32 * n, m, n);
     wipe(t, sizeof t);
     wipe(d, sizeof d);
 }
@@ -332,7 +329,7 @@ void limbs_in(const LimbModulus &z, eng::W *out, const uint32_t *base, const uin
     }
     uint32_t bb[kMaxWords], r[kMaxWords], t[kMaxWords];
     to_le(bb, base, n);
-    mont_mul_le(r, bb, [&](int i) { return z.rl[i]; }, z.mle, m[n], n);
+    mont_mul_le(r, bb, [&](int i) { return z.rl[i]; }, z.mle, m[n], n, true);  // R_L mod m < m
     from_le(t, r, n);
     eng::load_limbs(out, z.L, t, n);
     wipe(bb, sizeof bb);

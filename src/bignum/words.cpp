@@ -214,32 +214,28 @@ void LModAdd(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept 
 
 void LModSub(int n, uint32_t *a, const uint32_t *b, const uint32_t *m) noexcept {
     if (n < 1 || n > kMaxWords) return;
-    uint32_t d[kMaxWords + 1], t[kMaxWords + 1], bb[kMaxWords + 1], mm[kMaxWords + 1];
+    uint32_t d[kMaxWords + 1], bb[kMaxWords + 1], mm[kMaxWords + 1];
     to_le(d, a, n);
     to_le(bb, b, n);
     to_le(mm, m, n);
     d[n] = bb[n] = mm[n] = 0;
-    // a - b; when negative, m is added as often as needed to reach [0, m).
-    const uint32_t neg = sub_le(d, d, bb, n + 1);
-    if (neg != 0 && sig_words(mm, n) == 0) {  // zero modulus: a is left as it is
-        wipe(d, sizeof d);
-        wipe(bb, sizeof bb);
-        return;
-    }
-    for (int i = 0; i <= n; ++i) t[i] = mm[i] & (0u - neg);
-    const uint32_t carry = add_le(d, d, t, n + 1);
-    if (neg != 0 && carry == 0) {
-        // b - a exceeded m (operands not reduced): result is m - ((b - a) mod m).
-        to_le(d, a, n);
-        d[n] = 0;
-        sub_le(d, bb, d, n + 1);
-        mod_le(d, n + 1, mm, n, t);
-        if (sig_words(t, n) != 0) sub_le(t, mm, t, n);
-        std::memcpy(d, t, sizeof(uint32_t) * static_cast<unsigned>(n));
+    if (sig_words(mm, n) == 0) {
+        // Zero modulus: a - b where a >= b, else a is left as it is.
+        uint32_t t[kMaxWords + 1];
+        const uint32_t keep = 0u - sub_le(t, d, bb, n);
+        for (int i = 0; i < n; ++i) d[i] = (d[i] & keep) | (t[i] & ~keep);
+        wipe(t, sizeof t);
+    } else {
+        // Both reduced (for m with its top bit set, one masked subtraction
+        // each), then a - b, plus m under a mask when that borrowed.
+        reduce_le(d, n, 32 * n, mm, n);
+        reduce_le(bb, n, 32 * n, mm, n);
+        const uint32_t neg = 0u - sub_le(d, d, bb, n);
+        for (int i = 0; i < n; ++i) bb[i] = mm[i] & neg;
+        add_le(d, d, bb, n);
     }
     from_le(a, d, n);
     wipe(d, sizeof d);
-    wipe(t, sizeof t);
     wipe(bb, sizeof bb);
 }
 

@@ -197,6 +197,11 @@ TEST(BignumWords, ModSub) {
     LModSub(2, a.data(), b.data(), sm.data());
     const uint64_t d = 0xffffffffffffffffull - 3;
     EXPECT_EQ(a, (Words{0, static_cast<uint32_t>((1000 - d % 1000) % 1000)}));
+    // a far above b (neither reduced): the difference is reduced too.
+    a = {0xffffffffu, 0xfffffff0u};
+    b = {0, 7};
+    LModSub(2, a.data(), b.data(), sm.data());
+    EXPECT_EQ(a, (Words{0, static_cast<uint32_t>((0xfffffffffffffff0ull - 7) % 1000)}));
     // a >= b needs no modulus; a < b with a zero modulus is refused.
     a = {0, 9};
     b = {0, 4};
@@ -303,6 +308,29 @@ TEST(BignumMont, RefusedLengthsAndModulus) {
     EXPECT_NE(LToMont(a.data(), b.data(), z.data(), 8), 0);
     EXPECT_NE(LPower(b.data(), b.data(), a.data(), 1, z.data(), 8), 0);
     EXPECT_EQ(a, a0);
+}
+
+// Operands far above m (any n words): the product is still fully reduced,
+// with odd word counts (the 32-bit column product on 64-bit hosts) and
+// moduli with leading zero words among them.
+TEST(BignumMont, ProductOfOperandsAboveM) {
+    for (size_t n : {1, 3, 5, 8, 9, 16}) {
+        const int ni = static_cast<int>(n);
+        for (size_t zeros : {size_t{0}, n / 2}) {
+            const Words m = random_modulus(n, zeros), M = modulus(m);
+            Le r(n + 1, 0);
+            r[n] = 1;  // R
+            for (int trial = 0; trial < 4; ++trial) {
+                const Words a = trial == 0 ? Words(n, 0xffffffffu) : random_words(n);
+                const Words b = random_words(n);
+                Words p = a;
+                LMontMul(p.data(), b.data(), M.data(), ni);
+                EXPECT_LT(cmp(le_of(p), le_of(m)), 0) << n;
+                EXPECT_EQ(cmp(mod(mul(le_of(p), r), le_of(m)), mod(mul(le_of(a), le_of(b)), le_of(m))), 0)
+                    << n << " " << zeros;
+            }
+        }
+    }
 }
 
 TEST(BignumMont, MaskedEqualsPlain) {
