@@ -64,6 +64,14 @@ inline void absorb(const rotated_tables &w, Running &r, const uint8_t *blk) noex
     r.count += 32;
 }
 
+inline void absorb(const wide_tables &w, Running &r, const uint8_t *blk) noexcept {
+    uint32_t x[8];
+    for (int i = 0; i < 8; ++i) x[i] = load_le32(blk + 4 * i);
+    step_wide(w, r.h, blk);
+    add256(r.sum, x);
+    r.count += 32;
+}
+
 // Processes the held block, then every block of p[0..rem) that more data
 // follows; returns the last block processed from p (null if none).
 template <class Tables>
@@ -158,7 +166,9 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_update(R34_11_1994_ctx *ctx, const vo
     hash::Running r;
     hash::load_running(ctx, r);
     const uint8_t *last;
-    if ((rem - 1) / 32 + 1 >= hash::kRotatedFrom) {
+    if (const hash::wide_tables *w = hash::known_wide_tables(ctx->sbox->rows, T)) {
+        last = hash::absorb_run(*w, r, ctx->block, p, rem);
+    } else if ((rem - 1) / 32 + 1 >= hash::kRotatedFrom) {
         last = hash::absorb_long(T, r, ctx->block, p, rem);
     } else {
         last = hash::absorb_run(T, r, ctx->block, p, rem);
@@ -184,15 +194,23 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_final(R34_11_1994_ctx *ctx, void *out
     std::memcpy(sum, ctx->sum, sizeof sum);
     uint64_t total = (static_cast<uint64_t>(ctx->count_high) << 32) | ctx->count;
 
+    const hash::wide_tables *w = hash::known_wide_tables(ctx->sbox->rows, T);
+    auto step = [&](const uint8_t *m) {
+        if (w != nullptr) {
+            hash::step_wide(*w, h, m);
+        } else {
+            hash::R34_11_1994_step(T, h, m);
+        }
+    };
     const auto fill = static_cast<uint32_t>(ctx->fill);
     if (fill != 0) {
         std::memset(ctx->block + fill, 0, 32 - fill);
-        hash::R34_11_1994_step(T, h, ctx->block);
+        step(ctx->block);
         hash::R34_11_1994_add(32, sum, ctx->block);
         total += fill;
     } else {
         // Nothing was received: one all-zero block (the sum is zero here).
-        hash::R34_11_1994_step(T, h, sum);
+        step(sum);
         total = 0;
     }
 
@@ -201,8 +219,8 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_final(R34_11_1994_ctx *ctx, void *out
     store_le32(len, static_cast<uint32_t>(total << 3));
     store_le32(len + 4, static_cast<uint32_t>(total >> 29));
     store_le32(len + 8, static_cast<uint32_t>(total >> 61));
-    hash::R34_11_1994_step(T, h, len);
-    hash::R34_11_1994_step(T, h, sum);
+    step(len);
+    step(sum);
 
     auto *o = static_cast<uint8_t *>(out);
     for (int i = 0; i < 8; ++i) store_le32(o + 4 * i, h[i]);

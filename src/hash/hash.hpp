@@ -6,6 +6,7 @@
 // word i is bytes 4i..4i+3 (little-endian), word 0 least significant.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace tavel::hash {
@@ -27,12 +28,32 @@ void make_rotated_tables(const uint32_t *T, rotated_tables &w) noexcept;
 // R34_11_1994_step with the round computed from rotated tables of the same T.
 void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 
+// The round function as three tables indexed by bits 0-7, 8-19 and 20-31 of
+// its input, the rotation built in: three lookups and no rotation per round.
+// 33 KiB, so held only for the well-known substitution boxes, read-only
+// (known_tables.cpp), never built in a frame.
+struct alignas(64) wide_tables {
+    uint32_t low[256];
+    uint32_t mid[4096];
+    uint32_t high[4096];
+};
+
+// The wide tables of a well-known substitution box whose lookup tables T
+// (4 x 256 words) holds exactly, or null. Reads all of T whatever it holds.
+const wide_tables *known_wide_tables(const uint8_t rows[8][16], const uint32_t *T) noexcept;
+
+// R34_11_1994_step with the round computed from the wide tables of the same T.
+void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TAVEL_HASH_X86 1
 // The SSE2 forms of R34_11_1994_step and step_rotated (step_sse2.cpp); the
 // processor must have SSE2.
 void step_sse2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
 void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+// The OR of a[i] ^ b[i] over n words (n a multiple of 8), with no branch on them.
+uint32_t differences_sse2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept;
 #endif
 
 // acc = (acc + x) mod 2^(8n), both least significant byte first; returns the

@@ -21,6 +21,13 @@ void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noex
     step(RotatedRound{w.r}, H, M);
 }
 
+void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
+#if defined(TAVEL_HASH_X86)
+    if (cpu::has(cpu::kSse2)) return step_wide_sse2(w, H, M);
+#endif
+    step(WideRound{&w}, H, M);
+}
+
 void make_rotated_tables(const uint32_t *T, rotated_tables &w) noexcept {
     for (std::size_t i = 0; i < 1024; ++i) w.r[i] = cipher::rotl11(T[i]);
 }

@@ -238,6 +238,14 @@ struct RotatedRound {
     }
 };
 
+// The same f from the wide tables.
+struct WideRound {
+    const wide_tables *W;
+    TAVEL_HASH_INLINE uint32_t operator()(uint32_t x) const noexcept {
+        return (W->low[x & 0xffu] ^ W->high[x >> 20]) ^ W->mid[(x >> 8) & 0xfffu];
+    }
+};
+
 // s = E(K_j, part j of h) for j = 0..3, the four encryptions in lockstep on
 // the cipher's schedule, lane j under the key words k[8j..8j+7]; the eight
 // block words stay in registers. Kept out of line: the 32 key words are then

@@ -10,7 +10,7 @@
 // The standard headers are read before the instruction set is switched, so
 // none of their inline functions is compiled for SSE2 here; the library's
 // that follow are templates and always-inline helpers, none emitted out of
-// line: this object defines only the two functions below.
+// line: this object defines only the functions below.
 #include <emmintrin.h>
 
 #include <array>
@@ -36,6 +36,23 @@ void step_sse2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
 
 void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
     step(RotatedRound{w.r}, H, M);
+}
+
+void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
+    step(WideRound{&w}, H, M);
+}
+
+uint32_t differences_sse2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
+    __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
+    for (std::size_t i = 0; i < n; i += 8) {
+        const auto *pa = reinterpret_cast<const __m128i *>(a + i);
+        const auto *pb = reinterpret_cast<const __m128i *>(b + i);
+        acc0 = _mm_or_si128(acc0, _mm_xor_si128(_mm_loadu_si128(pa), _mm_loadu_si128(pb)));
+        acc1 = _mm_or_si128(acc1, _mm_xor_si128(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1)));
+    }
+    const __m128i acc = _mm_or_si128(acc0, acc1);
+    const __m128i t = _mm_or_si128(acc, _mm_srli_si128(acc, 8));
+    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(t, _mm_srli_si128(t, 4))));
 }
 
 }  // namespace tavel::hash

@@ -172,6 +172,26 @@ void expect_same(const R34_11_1994_ctx &c, const RefCtx &r) {
     EXPECT_EQ(c.fill, r.fill);
 }
 
+// The CryptoPro parameter set (RFC 4357), rows K8 first.
+const uint8_t kCryptoProRows[8][16] = {
+    {1, 3, 10, 9, 5, 11, 4, 15, 8, 6, 7, 14, 13, 0, 2, 12},   // K8
+    {13, 14, 4, 1, 7, 0, 5, 10, 3, 12, 8, 15, 6, 2, 9, 11},   // K7
+    {7, 6, 2, 4, 13, 9, 15, 0, 10, 1, 5, 11, 8, 14, 12, 3},   // K6
+    {7, 6, 4, 11, 9, 12, 2, 10, 1, 8, 0, 14, 15, 13, 3, 5},   // K5
+    {4, 10, 7, 12, 0, 15, 2, 8, 14, 1, 6, 5, 13, 11, 9, 3},   // K4
+    {7, 15, 12, 14, 9, 4, 1, 0, 3, 11, 5, 2, 6, 10, 8, 13},   // K3
+    {5, 15, 4, 0, 2, 13, 11, 9, 1, 7, 6, 3, 12, 14, 10, 8},   // K2
+    {10, 4, 5, 6, 8, 1, 3, 7, 13, 12, 14, 0, 9, 2, 11, 15},   // K1
+};
+
+// The boxes the hash is tested under: the two well-known ones (which take
+// the precomputed wide tables) and one of random rows (which does not).
+enum class Box { test, cryptopro, random };
+constexpr Box kBoxes[] = {Box::test, Box::cryptopro, Box::random};
+const char *box_name(Box b) {
+    return b == Box::test ? "test box" : b == Box::cryptopro ? "CryptoPro box" : "random box";
+}
+
 // ---- fixture ---------------------------------------------------------------
 
 class Hash : public ::testing::Test {
@@ -201,6 +221,19 @@ protected:
         return b;
     }
     uint32_t *T() { return &sbox.lookup[0][0]; }
+    void use_box(Box b) {
+        if (b == Box::test) {
+            sbox = tavel::cipher::default_sbox;
+            return;
+        }
+        if (b == Box::cryptopro) {
+            std::memcpy(sbox.rows, kCryptoProRows, sizeof kCryptoProRows);
+        } else {
+            for (auto &row : sbox.rows)
+                for (auto &e : row) e = static_cast<uint8_t>(gen() & 15);
+        }
+        tavel::cipher::expand_sbox(sbox.rows, sbox.lookup);
+    }
 };
 
 Bytes ascii(const char *s) { return Bytes(s, s + std::strlen(s)); }
@@ -230,19 +263,9 @@ TEST_F(Hash, KnownAnswersWithTestParameters) {
     for (const auto &c : cases) EXPECT_EQ(digest(c.msg), c.hash) << "length " << c.msg.size();
 }
 
-// The CryptoPro parameter set (RFC 4357), rows K8 first; peer output.
+// Peer output.
 TEST_F(Hash, KnownAnswersWithCryptoProParameters) {
-    static const uint8_t rows[8][16] = {
-        {1, 3, 10, 9, 5, 11, 4, 15, 8, 6, 7, 14, 13, 0, 2, 12},   // K8
-        {13, 14, 4, 1, 7, 0, 5, 10, 3, 12, 8, 15, 6, 2, 9, 11},   // K7
-        {7, 6, 2, 4, 13, 9, 15, 0, 10, 1, 5, 11, 8, 14, 12, 3},   // K6
-        {7, 6, 4, 11, 9, 12, 2, 10, 1, 8, 0, 14, 15, 13, 3, 5},   // K5
-        {4, 10, 7, 12, 0, 15, 2, 8, 14, 1, 6, 5, 13, 11, 9, 3},   // K4
-        {7, 15, 12, 14, 9, 4, 1, 0, 3, 11, 5, 2, 6, 10, 8, 13},   // K3
-        {5, 15, 4, 0, 2, 13, 11, 9, 1, 7, 6, 3, 12, 14, 10, 8},   // K2
-        {10, 4, 5, 6, 8, 1, 3, 7, 13, 12, 14, 0, 9, 2, 11, 15},   // K1
-    };
-    std::memcpy(sbox.rows, rows, sizeof rows);
+    std::memcpy(sbox.rows, kCryptoProRows, sizeof kCryptoProRows);
     const struct {
         Bytes msg;
         const char *hash;
@@ -296,12 +319,84 @@ TEST_F(Hash, StepMatchesModelAndLeavesMAlone) {
         EXPECT_EQ(to_hex(got, 32), to_hex(want.data(), 32)) << "rotated, trial " << trial;
         EXPECT_EQ(m, M);
     }
+    // The wide tables of the two well-known boxes, in every form of the step.
+    for (const Box box : {Box::test, Box::cryptopro}) {
+        use_box(box);
+        const tavel::hash::wide_tables *wide = tavel::hash::known_wide_tables(sbox.rows, T());
+        ASSERT_NE(wide, nullptr) << box_name(box);
+        for (const auto &form : tavel::test::kernel_forms()) {
+            tavel::test::ForcedForm forced(form);
+            for (int trial = 0; trial < 8; ++trial) {
+                const Bytes hb = random_bytes(32), mb = random_bytes(32);
+                Block H, M;
+                std::memcpy(H.data(), hb.data(), 32);
+                std::memcpy(M.data(), mb.data(), 32);
+                const Block want = ref_step(T(), H, M);
+                uint32_t h[8];
+                for (int i = 0; i < 8; ++i) h[i] = le(&H[4 * i]);
+                Block m = M;
+                tavel::hash::step_wide(*wide, h, m.data());
+                uint8_t got[32];
+                for (int i = 0; i < 8; ++i) tavel::store_le32(got + 4 * i, h[i]);
+                EXPECT_EQ(to_hex(got, 32), to_hex(want.data(), 32))
+                    << box_name(box) << ", " << form.name << ", trial " << trial;
+                EXPECT_EQ(m, M);
+            }
+        }
+    }
     // H = 0, M = 0 under the test parameters: the first step of the empty message.
     sbox = tavel::cipher::default_sbox;
     start();
     uint8_t out[32];
     ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
     EXPECT_EQ(to_hex(ctx.block, 32), std::string(64, '0'));
+}
+
+// A box is taken for a well-known one only when its lookup tables hold that
+// box's expansion exactly: one changed word anywhere, or rows changed after
+// the expansion, and the hash follows the record's tables as the model does.
+TEST_F(Hash, WideTablesOnlyForExactlyKnownTables) {
+    using tavel::hash::known_wide_tables;
+    use_box(Box::test);
+    const auto *test_wide = known_wide_tables(sbox.rows, T());
+    use_box(Box::cryptopro);
+    const auto *cryptopro_wide = known_wide_tables(sbox.rows, T());
+    EXPECT_NE(test_wide, nullptr);
+    EXPECT_NE(cryptopro_wide, nullptr);
+    EXPECT_NE(test_wide, cryptopro_wide);
+    use_box(Box::random);
+    EXPECT_EQ(known_wide_tables(sbox.rows, T()), nullptr);
+
+    const Bytes msg = random_bytes(700);
+    const struct {
+        Box box;
+        int word;        // lookup word changed, or -1
+        uint32_t flip;   // XORed into it
+        int row_entry;   // rows entry changed after the expansion, or -1
+    } cases[] = {
+        {Box::test, 0, 1, -1},          {Box::test, 1023, 0x80000000u, -1},
+        {Box::test, 300, 0x00010000u, -1}, {Box::test, 700, 0x100u, -1},
+        {Box::cryptopro, 512, 0x40u, -1}, {Box::cryptopro, 255, 0x01000000u, -1},
+        {Box::test, -1, 0, 5},          {Box::cryptopro, -1, 0, 127},
+    };
+    for (const auto &c : cases) {
+        use_box(c.box);
+        start();
+        if (c.word >= 0) T()[c.word] ^= c.flip;
+        if (c.row_entry >= 0) sbox.rows[c.row_entry / 16][c.row_entry % 16] ^= 1;
+        EXPECT_EQ(known_wide_tables(sbox.rows, T()), nullptr) << c.word << " " << c.row_entry;
+        RefCtx ref{T()};
+        for (size_t n : {size_t{40}, size_t{660}}) {
+            const size_t at = n == 40 ? 0 : 40;
+            ASSERT_EQ(Tavel_R34_11_1994_update(&ctx, msg.data() + at, static_cast<int32_t>(n)), 0);
+            ref.update(msg.data() + at, n);
+        }
+        expect_same(ctx, ref);
+        uint8_t out[32];
+        ASSERT_EQ(Tavel_R34_11_1994_final(&ctx, out), 0);
+        const Block want = ref.final();
+        EXPECT_EQ(to_hex(out, 32), to_hex(want.data(), 32)) << c.word << " " << c.row_entry;
+    }
 }
 
 TEST(HashAdd, CarriesAndReturnsCarryOut) {
@@ -337,12 +432,15 @@ TEST(HashAdd, CarriesAndReturnsCarryOut) {
 // Updates of random sizes (zero included): every field after every call,
 // and every final, equal the byte-at-a-time model.
 // In every form of the step (SSE2, portable), short updates and long ones
-// (rotated tables) alike.
+// (rotated tables) alike, under the well-known boxes (wide tables) and others.
 TEST_F(Hash, AnySplittingMatchesByteModel) {
     const size_t lengths[] = {0, 1, 31, 32, 33, 63, 64, 65, 96, 97, 200, 1000, 4099};
+    for (const Box box : kBoxes)
     for (const auto &form : tavel::test::kernel_forms())
     for (size_t len : lengths) {
         SCOPED_TRACE(form.name);
+        SCOPED_TRACE(box_name(box));
+        use_box(box);
         tavel::test::ForcedForm forced(form);
         for (int split = 0; split < 6; ++split) {
             const Bytes msg = random_bytes(len);

@@ -1,0 +1,123 @@
+// SPDX-License-Identifier: BSD-2-Clause
+// Copyright (c) 2026 the tavel authors
+// The wide round tables of the well-known substitution boxes of the hash
+// (the test parameter set, which is the built-in record, and the CryptoPro
+// parameter set), computed at compile time, and their recognition in a
+// caller's record.
+//
+// A record is recognised when its lookup tables hold exactly the expansion
+// of a known box: the step reads only those tables, so the wide tables give
+// the same results. The rows only pick the candidate; a record whose rows
+// were changed after its expansion is judged by its tables alone.
+#include <array>
+#include <cstddef>
+#include <cstring>
+
+#include "../frame/cpu.hpp"
+#include "hash.hpp"
+
+namespace tavel::hash {
+namespace {
+
+using Rows = std::array<std::array<uint8_t, 16>, 8>;
+using Lookup = std::array<std::array<uint32_t, 256>, 4>;
+
+// Rows K8 first, K1 last.
+constexpr Rows kTestRows = {{
+    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
+    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
+    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
+    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
+    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
+    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
+    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
+    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},
+}};
+constexpr Rows kCryptoProRows = {{
+    {1, 3, 10, 9, 5, 11, 4, 15, 8, 6, 7, 14, 13, 0, 2, 12},
+    {13, 14, 4, 1, 7, 0, 5, 10, 3, 12, 8, 15, 6, 2, 9, 11},
+    {7, 6, 2, 4, 13, 9, 15, 0, 10, 1, 5, 11, 8, 14, 12, 3},
+    {7, 6, 4, 11, 9, 12, 2, 10, 1, 8, 0, 14, 15, 13, 3, 5},
+    {4, 10, 7, 12, 0, 15, 2, 8, 14, 1, 6, 5, 13, 11, 9, 3},
+    {7, 15, 12, 14, 9, 4, 1, 0, 3, 11, 5, 2, 6, 10, 8, 13},
+    {5, 15, 4, 0, 2, 13, 11, 9, 1, 7, 6, 3, 12, 14, 10, 8},
+    {10, 4, 5, 6, 8, 1, 3, 7, 13, 12, 14, 0, 9, 2, 11, 15},
+}};
+
+// The expansion of the rows: table t, entry a = rows 2t and 2t+1 applied to
+// the two nibbles of a, in byte 3-t.
+constexpr Lookup expand(const Rows &r) {
+    Lookup l{};
+    for (int t = 0; t < 4; ++t)
+        for (int a = 0; a < 256; ++a)
+            l[t][a] = ((static_cast<uint32_t>(r[2 * t][a >> 4]) << 4 ^ r[2 * t + 1][a & 15]) & 0xffu)
+                      << (24 - 8 * t);
+    return l;
+}
+
+constexpr uint32_t rotl11(uint32_t x) { return (x << 11) | (x >> 21); }
+
+// Table 1 (bits 16-23) is split at its nibbles: T1[a] = T1[a & 0xf0] ^
+// T1[a & 0x0f] ^ T1[0], which holds for every expansion; mid takes T1[lo],
+// high takes T1[hi << 4] ^ T1[0].
+constexpr wide_tables widen(const Lookup &l) {
+    wide_tables w{};
+    for (uint32_t i = 0; i < 256; ++i) w.low[i] = rotl11(l[3][i]);
+    for (uint32_t j = 0; j < 4096; ++j) {
+        w.mid[j] = rotl11(l[2][j & 0xffu] ^ l[1][j >> 8]);
+        w.high[j] = rotl11(l[0][j >> 4] ^ l[1][(j & 0xfu) << 4] ^ l[1][0]);
+    }
+    return w;
+}
+
+constexpr bool splits_at_nibbles(const Lookup &l) {
+    for (int a = 0; a < 256; ++a)
+        if (l[1][a] != (l[1][a & 0xf0] ^ l[1][a & 0x0f] ^ l[1][0])) return false;
+    return true;
+}
+
+constexpr Lookup kTestLookup = expand(kTestRows);
+constexpr Lookup kCryptoProLookup = expand(kCryptoProRows);
+static_assert(splits_at_nibbles(kTestLookup) && splits_at_nibbles(kCryptoProLookup));
+static_assert((kTestLookup[0][0] ^ kTestLookup[1][0] ^ kTestLookup[2][0] ^ kTestLookup[3][0]) ==
+              0x1D4675E4u);
+
+constexpr wide_tables kTestWide = widen(kTestLookup);
+constexpr wide_tables kCryptoProWide = widen(kCryptoProLookup);
+
+struct Known {
+    const Rows *rows;
+    const Lookup *lookup;
+    const wide_tables *wide;
+};
+constexpr Known kKnown[] = {
+    {&kTestRows, &kTestLookup, &kTestWide},
+    {&kCryptoProRows, &kCryptoProLookup, &kCryptoProWide},
+};
+
+uint32_t differences(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
+#if defined(TAVEL_HASH_X86)
+    if (cpu::has(cpu::kSse2)) return differences_sse2(a, b, n);
+#endif
+    uint32_t acc = 0;
+    for (std::size_t i = 0; i < n; ++i) acc |= a[i] ^ b[i];
+    return acc;
+}
+
+}  // namespace
+
+const wide_tables *known_wide_tables(const uint8_t rows[8][16], const uint32_t *T) noexcept {
+    static_assert(sizeof(Rows) == 128 && sizeof(Lookup) == 4096);
+    uint32_t r[32];
+    std::memcpy(r, rows, sizeof r);
+    for (const Known &k : kKnown) {
+        uint32_t kr[32];
+        std::memcpy(kr, k.rows->data(), sizeof kr);
+        if (differences(r, kr, 32) != 0) continue;
+        if (differences(T, &(*k.lookup)[0][0], 1024) == 0) return k.wide;
+        return nullptr;
+    }
+    return nullptr;
+}
+
+}  // namespace tavel::hash
