@@ -54,6 +54,12 @@ void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M)
 void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 // The OR of a[i] ^ b[i] over n words (n a multiple of 8), with no branch on them.
 uint32_t differences_sse2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept;
+// The AVX2 forms (step_avx2.cpp); the processor must have AVX2. Here n is a
+// multiple of 16.
+void step_avx2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
+void step_rotated_avx2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+void step_wide_avx2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+uint32_t differences_avx2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept;
 #endif
 
 // acc = (acc + x) mod 2^(8n), both least significant byte first; returns the

@@ -97,6 +97,7 @@ constexpr Known kKnown[] = {
 
 uint32_t differences(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
 #if defined(TAVEL_HASH_X86)
+    if (cpu::has(cpu::kAvx2)) return differences_avx2(a, b, n);
     if (cpu::has(cpu::kSse2)) return differences_sse2(a, b, n);
 #endif
     uint32_t acc = 0;

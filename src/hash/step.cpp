@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
 // The GOST R 34.11-94 step function: the portable form, and the choice of
-// the SSE2 form (step_sse2.cpp) where the processor has it.
+// the AVX2 or SSE2 form (step_avx2.cpp, step_sse2.cpp) where the processor
+// has it.
 #include "../frame/cpu.hpp"
 #include "step_impl.hpp"
 
@@ -9,6 +10,7 @@ namespace tavel::hash {
 
 void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
 #if defined(TAVEL_HASH_X86)
+    if (cpu::has(cpu::kAvx2)) return step_avx2(T, H, M);
     if (cpu::has(cpu::kSse2)) return step_sse2(T, H, M);
 #endif
     step(ByteRound::make(T), H, M);
@@ -16,6 +18,7 @@ void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexce
 
 void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
 #if defined(TAVEL_HASH_X86)
+    if (cpu::has(cpu::kAvx2)) return step_rotated_avx2(w, H, M);
     if (cpu::has(cpu::kSse2)) return step_rotated_sse2(w, H, M);
 #endif
     step(RotatedRound{w.r}, H, M);
@@ -23,6 +26,7 @@ void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noex
 
 void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
 #if defined(TAVEL_HASH_X86)
+    if (cpu::has(cpu::kAvx2)) return step_wide_avx2(w, H, M);
     if (cpu::has(cpu::kSse2)) return step_wide_sse2(w, H, M);
 #endif
     step(WideRound{&w}, H, M);

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// The body of the GOST R 34.11-94 step function, compiled twice: portable
-// (step.cpp) and with SSE2 (step_sse2.cpp, which defines TAVEL_HASH_SSE2
-// and, on 32-bit x86, switches the instruction set on first). Everything
-// here has internal linkage, so neither form can stand in for the other.
+// The body of the GOST R 34.11-94 step function, compiled three times:
+// portable (step.cpp), with SSE2 (step_sse2.cpp, which defines
+// TAVEL_HASH_SSE2 and, on 32-bit x86, switches the instruction set on first)
+// and with AVX2 (step_avx2.cpp, which also defines TAVEL_HASH_AVX2: the
+// mixing on whole 256-bit values). Everything here has internal linkage, so
+// no form can stand in for another.
 //
 // Key generation: A moves 64-bit parts and P is a byte transpose (as vector
 // shuffles with SSE2, as word shifts and masks otherwise). The four
@@ -20,7 +22,9 @@
 #include <cstddef>
 #include <utility>
 
-#if defined(TAVEL_HASH_SSE2)
+#if defined(TAVEL_HASH_AVX2)
+#include <immintrin.h>
+#elif defined(TAVEL_HASH_SSE2)
 #include <emmintrin.h>
 #endif
 
@@ -113,7 +117,7 @@ TAVEL_HASH_INLINE void apply_units(const uint32_t *in, uint32_t *out) noexcept {
 // where column i has 0xffff in the output units that unit i enters.
 template <std::size_t N>
 struct ColumnMasks {
-    alignas(16) uint16_t m[N][16];
+    alignas(32) uint16_t m[N][16];
 };
 
 template <std::size_t N>
@@ -160,6 +164,27 @@ template <const auto &C, std::size_t... I>
 TAVEL_HASH_INLINE void mix(const __m128i *v, __m128i *acc, std::index_sequence<I...>) noexcept {
     (mix_term<C, I>(v, acc), ...);
 }
+
+#if defined(TAVEL_HASH_AVX2)
+// With AVX2 a whole value is one register and a unit is broadcast straight
+// from memory: acc[I % 4] ^= broadcast(unit I) AND column I.
+template <const auto &C, std::size_t I>
+TAVEL_HASH_INLINE void mix_term256(const uint8_t *unit, __m256i *acc) noexcept {
+    if constexpr (column_used(C, I)) {
+        const __m256i b = _mm256_broadcastw_epi16(_mm_loadu_si16(unit));
+        const auto *col = reinterpret_cast<const __m256i *>(C.m[I]);
+        acc[I % 4] = _mm256_xor_si256(acc[I % 4], _mm256_and_si256(b, _mm256_load_si256(col)));
+    }
+}
+
+// Units 0-15 from a, 16-31 from b.
+template <const auto &C, std::size_t... I>
+TAVEL_HASH_INLINE void mix256(const uint8_t *a, const uint8_t *b, __m256i *acc,
+                              std::index_sequence<I...>) noexcept {
+    ((I < 16 ? mix_term256<C, I>(a + 2 * I, acc) : mix_term256<C, I>(b + 2 * (I % 16), acc)),
+     ...);
+}
+#endif
 #endif
 
 #if !defined(TAVEL_HASH_SSE2)
@@ -271,7 +296,7 @@ TAVEL_HASH_NOINLINE void encrypt_parts(const Round f, const uint32_t *k, const u
             a3 ^= f(b3 + k[24 + w]);
         }
     });
-#if defined(TAVEL_HASH_SSE2)
+#if defined(TAVEL_HASH_SSE2) && !defined(TAVEL_HASH_AVX2)
     // Whole-vector stores, so the mixing's vector loads are forwarded.
     _mm_storeu_si128(reinterpret_cast<__m128i *>(s),
                      _mm_setr_epi32(static_cast<int>(b0), static_cast<int>(a0),
@@ -343,6 +368,29 @@ inline void step(const Round f, uint32_t H[8], const uint8_t *M) noexcept {
     v = vec_aa(v);
     vec_key(u, v, k + 24);
 
+#if defined(TAVEL_HASH_AVX2)
+    // The part of the mixing that depends on H and M only.
+    __m256i acc[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                      _mm256_setzero_si256()};
+    // The units are read from memory (hidden from the optimiser, which would
+    // otherwise extract them from the registers already holding H).
+    const auto *hu = reinterpret_cast<const uint8_t *>(hw);
+    TAVEL_HASH_FRESH(hu);
+    mix256<kColumnsHM>(hu, M, acc, std::make_index_sequence<32>{});
+
+    // Encryption of the four 64-bit parts of H, part j under key K(j+1).
+    alignas(32) uint32_t s[8];
+    encrypt_parts(f, k, hw, s);
+
+    // Mixing.
+    const auto *su = reinterpret_cast<const uint8_t *>(s);
+    mix256<kColumnsS>(su, su, acc, std::make_index_sequence<16>{});
+    // Stored as the two halves the next step loads, so that they are forwarded.
+    const __m256i out = _mm256_xor_si256(_mm256_xor_si256(acc[0], acc[1]),
+                                         _mm256_xor_si256(acc[2], acc[3]));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(H), _mm256_castsi256_si128(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(H + 4), _mm256_extracti128_si256(out, 1));
+#else
     // The part of the mixing that depends on H and M only.
     const __m128i hmv[4] = {h.lo, h.hi, m.lo, m.hi};
     __m128i acc[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
@@ -359,6 +407,7 @@ inline void step(const Round f, uint32_t H[8], const uint8_t *M) noexcept {
     mix<kColumnsS>(sv, acc, std::make_index_sequence<16>{});
     _mm_storeu_si128(reinterpret_cast<__m128i *>(H), _mm_xor_si128(acc[0], acc[2]));
     _mm_storeu_si128(reinterpret_cast<__m128i *>(H + 4), _mm_xor_si128(acc[1], acc[3]));
+#endif
 }
 #else
 template <class Round>
