@@ -45,7 +45,11 @@ inline void store_running(R34_11_1994_ctx *ctx, const Running &r) noexcept {
     ctx->count_high = static_cast<uint32_t>(r.count >> 32);
 }
 
-// Blocks in one call from which on the rotated tables pay for themselves.
+// Steps in one call from which on looking for the wide tables of a known box
+// (a comparison of the whole lookup tables) pays for itself; final runs at
+// least two and always looks.
+constexpr uint32_t kKnownFrom = 2;
+// Steps in one call from which on the rotated tables pay for themselves.
 constexpr uint32_t kRotatedFrom = 16;
 
 inline void absorb(const uint32_t *T, Running &r, const uint8_t *blk) noexcept {
@@ -64,13 +68,6 @@ inline void absorb(const rotated_tables &w, Running &r, const uint8_t *blk) noex
     r.count += 32;
 }
 
-inline void absorb(const wide_tables &w, Running &r, const uint8_t *blk) noexcept {
-    uint32_t x[8];
-    for (int i = 0; i < 8; ++i) x[i] = load_le32(blk + 4 * i);
-    step_wide(w, r.h, blk);
-    add256(r.sum, x);
-    r.count += 32;
-}
 
 // Processes the held block, then every block of p[0..rem) that more data
 // follows; returns the last block processed from p (null if none).
@@ -94,6 +91,18 @@ const uint8_t *absorb_run(const Tables &t, Running &r, const uint8_t *held, cons
 inline bool record_ok(const R34_11_1994_ctx *ctx) noexcept {
     if (ctx->fill < 0 || ctx->fill > 32 || (ctx->count & 31u) != 0) return false;
     return ctx->fill != 0 || (ctx->count == 0 && ctx->count_high == 0);
+}
+
+// The same with the wide tables of a known box, the blocks of p in one run.
+const uint8_t *absorb_run(const wide_tables &w, Running &r, const uint8_t *held,
+                          const uint8_t *&p, uint32_t &rem) noexcept {
+    run_wide(w, r.h, r.sum, held, 1);
+    const uint32_t n = (rem - 1) / 32;
+    run_wide(w, r.h, r.sum, p, n);
+    r.count += 32 * (static_cast<uint64_t>(n) + 1);
+    p += 32 * n;
+    rem -= 32 * n;
+    return n != 0 ? p - 32 : nullptr;
 }
 
 // The long form: the rotated tables in a frame of this call's own, so that
@@ -166,9 +175,12 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_update(R34_11_1994_ctx *ctx, const vo
     hash::Running r;
     hash::load_running(ctx, r);
     const uint8_t *last;
-    if (const hash::wide_tables *w = hash::known_wide_tables(ctx->sbox->rows, T)) {
+    const uint32_t steps = (rem - 1) / 32 + 1;
+    const hash::wide_tables *w =
+        steps >= hash::kKnownFrom ? hash::known_wide_tables(ctx->sbox->rows, T) : nullptr;
+    if (w != nullptr) {
         last = hash::absorb_run(*w, r, ctx->block, p, rem);
-    } else if ((rem - 1) / 32 + 1 >= hash::kRotatedFrom) {
+    } else if (steps >= hash::kRotatedFrom) {
         last = hash::absorb_long(T, r, ctx->block, p, rem);
     } else {
         last = hash::absorb_run(T, r, ctx->block, p, rem);

@@ -45,6 +45,11 @@ const wide_tables *known_wide_tables(const uint8_t rows[8][16], const uint32_t *
 // R34_11_1994_step with the round computed from the wide tables of the same T.
 void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 
+// step_wide on the n blocks at p in turn, each also added into sum (eight
+// words, word 0 least significant).
+void run_wide(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
+              std::size_t n) noexcept;
+
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TAVEL_HASH_X86 1
 // The SSE2 forms of R34_11_1994_step and step_rotated (step_sse2.cpp); the
@@ -52,14 +57,18 @@ void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 void step_sse2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
 void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
+void run_wide_sse2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
+                   std::size_t n) noexcept;
 // The OR of a[i] ^ b[i] over n words (n a multiple of 8), with no branch on them.
 uint32_t differences_sse2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept;
 // The AVX2 forms (step_avx2.cpp); the processor must have AVX2. Here n is a
-// multiple of 16.
+// multiple of 32.
 void step_avx2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
 void step_rotated_avx2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 void step_wide_avx2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 uint32_t differences_avx2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept;
+void run_wide_avx2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
+                   std::size_t n) noexcept;
 #endif
 
 // acc = (acc + x) mod 2^(8n), both least significant byte first; returns the

@@ -32,6 +32,15 @@ void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
     step(WideRound{&w}, H, M);
 }
 
+void run_wide(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
+              std::size_t n) noexcept {
+#if defined(TAVEL_HASH_X86)
+    if (cpu::has(cpu::kAvx2)) return run_wide_avx2(w, H, sum, p, n);
+    if (cpu::has(cpu::kSse2)) return run_wide_sse2(w, H, sum, p, n);
+#endif
+    run(WideRound{&w}, H, sum, p, n);
+}
+
 void make_rotated_tables(const uint32_t *T, rotated_tables &w) noexcept {
     for (std::size_t i = 0; i < 1024; ++i) w.r[i] = cipher::rotl11(T[i]);
 }

@@ -39,15 +39,21 @@ void step_wide_avx2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexc
     step(WideRound{&w}, H, M);
 }
 
+void run_wide_avx2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
+                   std::size_t n) noexcept {
+    run(WideRound{&w}, H, sum, p, n);
+}
+
 uint32_t differences_avx2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
     __m256i acc0 = _mm256_setzero_si256(), acc1 = _mm256_setzero_si256();
-    for (std::size_t i = 0; i < n; i += 16) {
-        const auto *pa = reinterpret_cast<const __m256i *>(a + i);
-        const auto *pb = reinterpret_cast<const __m256i *>(b + i);
-        acc0 = _mm256_or_si256(acc0, _mm256_xor_si256(_mm256_loadu_si256(pa),
-                                                      _mm256_loadu_si256(pb)));
-        acc1 = _mm256_or_si256(acc1, _mm256_xor_si256(_mm256_loadu_si256(pa + 1),
-                                                      _mm256_loadu_si256(pb + 1)));
+    const auto *pa = reinterpret_cast<const __m256i *>(a);
+    const auto *pb = reinterpret_cast<const __m256i *>(b);
+    auto diff = [&](std::size_t j) TAVEL_LAMBDA_INLINE {
+        return _mm256_xor_si256(_mm256_loadu_si256(pa + j), _mm256_loadu_si256(pb + j));
+    };
+    for (std::size_t j = 0; j < n / 8; j += 4) {
+        acc0 = _mm256_or_si256(acc0, _mm256_or_si256(diff(j), diff(j + 1)));
+        acc1 = _mm256_or_si256(acc1, _mm256_or_si256(diff(j + 2), diff(j + 3)));
     }
     const __m256i acc = _mm256_or_si256(acc0, acc1);
     const __m128i h = _mm_or_si128(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));

@@ -454,5 +454,22 @@ inline void step(const Round f, uint32_t H[8], const uint8_t *M) noexcept {
 }
 #endif
 
+// The step on n blocks at p in turn, each also added into sum (eight words,
+// word 0 least significant); the chaining value stays in registers between
+// the steps.
+template <class Round>
+inline void run(const Round f, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
+                std::size_t n) noexcept {
+    alignas(32) uint32_t h[8];
+    for (int i = 0; i < 8; ++i) h[i] = H[i];
+    for (std::size_t b = 0; b < n; ++b, p += 32) {
+        step(f, h, p);
+        uint32_t x[8];
+        for (int i = 0; i < 8; ++i) x[i] = load_le32(p + 4 * i);
+        add256(sum, x);
+    }
+    for (int i = 0; i < 8; ++i) H[i] = h[i];
+}
+
 }  // namespace
 }  // namespace tavel::hash

@@ -42,6 +42,11 @@ void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexc
     step(WideRound{&w}, H, M);
 }
 
+void run_wide_sse2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
+                   std::size_t n) noexcept {
+    run(WideRound{&w}, H, sum, p, n);
+}
+
 uint32_t differences_sse2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
     __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
     for (std::size_t i = 0; i < n; i += 8) {
