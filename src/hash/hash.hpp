@@ -59,14 +59,14 @@ void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M)
 void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 void run_wide_sse2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
                    std::size_t n) noexcept;
-// The OR of a[i] ^ b[i] over n words (n a multiple of 8), with no branch on them.
-uint32_t differences_sse2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept;
-// The AVX2 forms (step_avx2.cpp); the processor must have AVX2. Here n is a
-// multiple of 32.
+// The OR of the XORs of the n bytes at a and b (n a multiple of 128), in a
+// word, with no branch on them.
+uint32_t differences_sse2(const void *a, const void *b, std::size_t n) noexcept;
+// The AVX2 forms (step_avx2.cpp); the processor must have AVX2.
 void step_avx2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
 void step_rotated_avx2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 void step_wide_avx2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
-uint32_t differences_avx2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept;
+uint32_t differences_avx2(const void *a, const void *b, std::size_t n) noexcept;
 void run_wide_avx2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
                    std::size_t n) noexcept;
 #endif
@@ -76,7 +76,18 @@ void run_wide_avx2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const u
 uint32_t R34_11_1994_add(int n, uint8_t *acc, const uint8_t *x) noexcept;
 
 // The 256-bit addition on words, as used for every block: acc += x mod 2^256.
+// On x86 one add-with-carry chain (the 64-bit sums would be pairs of
+// registers in the 32-bit builds).
 inline uint32_t add256(uint32_t acc[8], const uint32_t x[8]) noexcept {
+#if defined(TAVEL_HASH_X86)
+    unsigned char c = 0;
+    for (int i = 0; i < 8; ++i) {
+        unsigned int t;
+        c = __builtin_ia32_addcarryx_u32(c, acc[i], x[i], &t);
+        acc[i] = t;
+    }
+    return c;
+#else
     uint32_t c = 0;
     for (int i = 0; i < 8; ++i) {
         const uint64_t t = static_cast<uint64_t>(acc[i]) + x[i] + c;
@@ -84,6 +95,7 @@ inline uint32_t add256(uint32_t acc[8], const uint32_t x[8]) noexcept {
         c = static_cast<uint32_t>(t >> 32);
     }
     return c;
+#endif
 }
 
 }  // namespace tavel::hash

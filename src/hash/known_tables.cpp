@@ -11,7 +11,6 @@
 // were changed after its expansion is judged by its tables alone.
 #include <array>
 #include <cstddef>
-#include <cstring>
 
 #include "../frame/cpu.hpp"
 #include "hash.hpp"
@@ -95,13 +94,15 @@ constexpr Known kKnown[] = {
     {&kCryptoProRows, &kCryptoProLookup, &kCryptoProWide},
 };
 
-uint32_t differences(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
+uint32_t differences(const void *a, const void *b, std::size_t n) noexcept {
 #if defined(TAVEL_HASH_X86)
     if (cpu::has(cpu::kAvx2)) return differences_avx2(a, b, n);
     if (cpu::has(cpu::kSse2)) return differences_sse2(a, b, n);
 #endif
+    const auto *pa = static_cast<const uint8_t *>(a);
+    const auto *pb = static_cast<const uint8_t *>(b);
     uint32_t acc = 0;
-    for (std::size_t i = 0; i < n; ++i) acc |= a[i] ^ b[i];
+    for (std::size_t i = 0; i < n; ++i) acc |= static_cast<uint32_t>(pa[i] ^ pb[i]);
     return acc;
 }
 
@@ -109,14 +110,9 @@ uint32_t differences(const uint32_t *a, const uint32_t *b, std::size_t n) noexce
 
 const wide_tables *known_wide_tables(const uint8_t rows[8][16], const uint32_t *T) noexcept {
     static_assert(sizeof(Rows) == 128 && sizeof(Lookup) == 4096);
-    uint32_t r[32];
-    std::memcpy(r, rows, sizeof r);
     for (const Known &k : kKnown) {
-        uint32_t kr[32];
-        std::memcpy(kr, k.rows->data(), sizeof kr);
-        if (differences(r, kr, 32) != 0) continue;
-        if (differences(T, &(*k.lookup)[0][0], 1024) == 0) return k.wide;
-        return nullptr;
+        if (differences(rows, k.rows->data(), sizeof(Rows)) != 0) continue;
+        return differences(T, k.lookup->data(), sizeof(Lookup)) == 0 ? k.wide : nullptr;
     }
     return nullptr;
 }

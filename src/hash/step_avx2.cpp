@@ -44,14 +44,14 @@ void run_wide_avx2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const u
     run(WideRound{&w}, H, sum, p, n);
 }
 
-uint32_t differences_avx2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
+uint32_t differences_avx2(const void *a, const void *b, std::size_t n) noexcept {
     __m256i acc0 = _mm256_setzero_si256(), acc1 = _mm256_setzero_si256();
-    const auto *pa = reinterpret_cast<const __m256i *>(a);
-    const auto *pb = reinterpret_cast<const __m256i *>(b);
+    const auto *pa = static_cast<const __m256i *>(a);
+    const auto *pb = static_cast<const __m256i *>(b);
     auto diff = [&](std::size_t j) TAVEL_LAMBDA_INLINE {
         return _mm256_xor_si256(_mm256_loadu_si256(pa + j), _mm256_loadu_si256(pb + j));
     };
-    for (std::size_t j = 0; j < n / 8; j += 4) {
+    for (std::size_t j = 0; j < n / 32; j += 4) {
         acc0 = _mm256_or_si256(acc0, _mm256_or_si256(diff(j), diff(j + 1)));
         acc1 = _mm256_or_si256(acc1, _mm256_or_si256(diff(j + 2), diff(j + 3)));
     }

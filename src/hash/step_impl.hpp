@@ -174,6 +174,9 @@ TAVEL_HASH_INLINE void mix_term256(const uint8_t *unit, __m256i *acc) noexcept {
         const __m256i b = _mm256_broadcastw_epi16(_mm_loadu_si16(unit));
         const auto *col = reinterpret_cast<const __m256i *>(C.m[I]);
         acc[I % 4] = _mm256_xor_si256(acc[I % 4], _mm256_and_si256(b, _mm256_load_si256(col)));
+        // Each term in its place: the optimiser would otherwise load every
+        // unit first and spill them (eight vector registers in 32-bit code).
+        __asm__("" : "+x"(acc[I % 4]));
     }
 }
 

@@ -47,13 +47,14 @@ void run_wide_sse2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const u
     run(WideRound{&w}, H, sum, p, n);
 }
 
-uint32_t differences_sse2(const uint32_t *a, const uint32_t *b, std::size_t n) noexcept {
+uint32_t differences_sse2(const void *a, const void *b, std::size_t n) noexcept {
     __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
-    for (std::size_t i = 0; i < n; i += 8) {
-        const auto *pa = reinterpret_cast<const __m128i *>(a + i);
-        const auto *pb = reinterpret_cast<const __m128i *>(b + i);
-        acc0 = _mm_or_si128(acc0, _mm_xor_si128(_mm_loadu_si128(pa), _mm_loadu_si128(pb)));
-        acc1 = _mm_or_si128(acc1, _mm_xor_si128(_mm_loadu_si128(pa + 1), _mm_loadu_si128(pb + 1)));
+    const auto *pa = static_cast<const __m128i *>(a);
+    const auto *pb = static_cast<const __m128i *>(b);
+    for (std::size_t j = 0; j < n / 16; j += 2) {
+        acc0 = _mm_or_si128(acc0, _mm_xor_si128(_mm_loadu_si128(pa + j), _mm_loadu_si128(pb + j)));
+        acc1 = _mm_or_si128(acc1,
+                            _mm_xor_si128(_mm_loadu_si128(pa + j + 1), _mm_loadu_si128(pb + j + 1)));
     }
     const __m128i acc = _mm_or_si128(acc0, acc1);
     const __m128i t = _mm_or_si128(acc, _mm_srli_si128(acc, 8));
