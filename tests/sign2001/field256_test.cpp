@@ -103,6 +103,18 @@ void check_portable_multiples(const Fe &a) {
 }
 #endif
 
+// The product of the kind by the multi-precision layer: a*b*R^-1 mod m, or
+// a*b mod m for the kinds that hold plain residues (a*R moved in first).
+template <class M>
+void ref_mul(const M &, const uint32_t *a, const uint32_t *b, const uint32_t *mw, uint32_t *out) {
+    if constexpr (M::kPlain) {
+        bn::LToMont(out, a, mw, 8);
+    } else {
+        std::memcpy(out, a, 32);
+    }
+    bn::LMontMul(out, b, mw, 8);
+}
+
 // Runs the comparisons for one modulus kind.
 template <class M>
 void compare(const M &m, const uint32_t *mw, std::mt19937_64 &g, bool reduced_only) {
@@ -120,14 +132,12 @@ void compare(const M &m, const uint32_t *mw, std::mt19937_64 &g, bool reduced_on
         Fe fa = fe_load(a), fb = fe_load(b), fr;
         uint32_t want[8], got[8];
 
-        std::memcpy(want, a, 32);
-        bn::LMontMul(want, b, mw, 8);
+        ref_mul(m, a, b, mw, want);
         fe_mul(m, fr, fa, fb);
         fe_store(got, fr);
         ASSERT_EQ(0, std::memcmp(want, got, 32)) << "mul " << i;
 
-        std::memcpy(want, a, 32);
-        bn::LMontSqr(want, mw, 8);
+        ref_mul(m, a, a, mw, want);
         fe_sqr(m, fr, fa);
         fe_store(got, fr);
         ASSERT_EQ(0, std::memcmp(want, got, 32)) << "sqr " << i;
@@ -168,6 +178,97 @@ TEST(Field256, SameWordsAsTheMultiPrecisionRoutines) {
         mo.w[8] = bn::LMontConst(mo.w[7]);
         compare(ModRt(mo.w), mo.w, g, false);
     }
+}
+
+// The fields with their own fold (p = 2^256 - 617 and p = 2^255 + 3225,
+// plain residues) on random operands and on the edges: 0, 1, 2, values
+// around p, 2p - 2^256, 2^255 and 2^256, all pairs of them in products, sums
+// and differences, and halves and negations of the values below p.
+template <class M>
+void check_fold_field(const char *name, uint32_t low_word) {
+    SCOPED_TRACE(name);
+    uint32_t mw[9] = {0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu, 0xffffffffu,
+                      0xffffffffu, 0xffffffffu, low_word, 0};
+    if (M::kPlus) std::memset(mw, 0, 32), mw[0] = 0x80000000u, mw[7] = low_word;
+    mw[8] = bn::LMontConst(mw[7]);
+    const M m{};
+    for (int i = 0; i < 8; ++i) ASSERT_EQ(fe_load(mw).v[i % kLimbs], m.p(i % kLimbs));
+    std::mt19937_64 g(low_word);
+    compare(m, mw, g, false);
+    compare(m, mw, g, true);
+    // edges: offsets from 0, p, 2^255 and 2^256 (mod 2^256)
+    std::vector<std::array<uint32_t, 8>> edges;
+    auto at = [&](const uint32_t *base, int32_t delta) {
+        std::array<uint32_t, 8> w{};
+        if (base != nullptr) std::memcpy(w.data(), base, 32);
+        uint32_t d[8] = {};
+        d[7] = static_cast<uint32_t>(delta < 0 ? -delta : delta);
+        if (delta < 0) {
+            bn::LSub(8, w.data(), d);
+        } else {
+            bn::LAdd(8, w.data(), d);
+        }
+        edges.push_back(w);
+    };
+    const uint32_t half_way[8] = {0x80000000u, 0, 0, 0, 0, 0, 0, 0};
+    uint32_t two_p[8];  // 2p mod 2^256
+    std::memcpy(two_p, mw, 32);
+    bn::LShl1(8, two_p);
+    for (const int32_t d : {0, 1, 2, 3}) at(nullptr, d);
+    for (const int32_t d : {-2, -1, 0, 1, 2, 617, 3225, 6450}) at(mw, d);
+    for (const int32_t d : {-1, 0, 1}) at(two_p, d);
+    for (const int32_t d : {-3225, -1, 0, 1, 3225}) at(half_way, d);
+    for (const int32_t d : {-6450, -617, -1}) at(nullptr, d);
+    Fe r;
+    uint32_t want[8], got[8];
+    for (const auto &a : edges) {
+        for (const auto &b : edges) {
+            const Fe fa = fe_load(a.data()), fb = fe_load(b.data());
+            ref_mul(m, a.data(), b.data(), mw, want);
+            fe_mul(m, r, fa, fb);
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(want, got, 32)) << "mul";
+            std::memcpy(want, a.data(), 32);
+            bn::LModAdd(8, want, b.data(), mw);
+            fe_add(m, r, fa, fb);
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(want, got, 32)) << "add";
+            ref_sub(a.data(), b.data(), mw, want);
+            fe_sub(m, r, fa, fb);
+            fe_store(got, r);
+            ASSERT_EQ(0, std::memcmp(want, got, 32)) << "sub";
+        }
+        ref_mul(m, a.data(), a.data(), mw, want);
+        fe_sqr(m, r, fe_load(a.data()));
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(want, got, 32)) << "sqr";
+        check_small_multiples(m, mw, a.data());
+        if (bn::LCmp(8, a.data(), mw) >= 0) continue;
+        // below p: half ((a + p) / 2 or a / 2) and negation (p - a, 0 for 0)
+        uint32_t s9[9] = {}, p9[9] = {}, half[8], neg[8];
+        std::memcpy(s9 + 1, a.data(), 32);
+        std::memcpy(p9 + 1, mw, 32);
+        if ((a[7] & 1u) != 0) bn::LAdd(9, s9, p9);
+        for (int w = 0; w < 8; ++w) half[w] = (s9[w + 1] >> 1) | (s9[w] << 31);
+        std::memcpy(neg, mw, 32);
+        bn::LSub(8, neg, a.data());
+        const uint32_t zero[8] = {};
+        if (std::memcmp(a.data(), zero, 32) == 0) std::memset(neg, 0, 32);
+        fe_half(m, r, fe_load(a.data()));
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(half, got, 32)) << "half";
+        fe_neg(m, r, fe_load(a.data()));
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(neg, got, 32)) << "neg";
+        fe_cneg(m, r, fe_load(a.data()), ~limb{0});
+        fe_store(got, r);
+        ASSERT_EQ(0, std::memcmp(neg, got, 32)) << "cneg";
+    }
+}
+
+TEST(Field256, FoldFieldsGiveTheMultiPrecisionValues) {
+    check_fold_field<ModA>("2^256 - 617", 0xfffffd97u);
+    check_fold_field<ModB>("2^255 + 3225", 0x00000c99u);
 }
 
 // The edges of the built-in field (0, 1, p - 1, p, p + 1, 2^255 - 1, 2^255,

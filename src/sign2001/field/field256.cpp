@@ -32,22 +32,6 @@ void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept {
 
 #if !defined(TAVEL_FE_I386_ASM)
 namespace {
-// t = a*b, the 512-bit product
-TAVEL_FE_INLINE void product_512(limb *t, const Fe &a, const Fe &b) noexcept {
-    constexpr int n = kLimbs;
-    for (int i = 0; i < n; ++i) {
-        limb c = 0;
-        for (int j = 0; j < n; ++j) {
-            const dlimb s = static_cast<dlimb>(a.v[j]) * b.v[i] + (i == 0 ? 0 : t[i + j]) + c;
-            t[i + j] = static_cast<limb>(s);
-            c = static_cast<limb>(s >> kLimbBits);
-        }
-        t[i + n] = c;
-        if (i == 0)
-            for (int j = n + 1; j < 2 * n; ++j) t[j] = 0;
-    }
-}
-
 // r = t mod p (p = 2^255 + 0x431), fully reduced, for a 512-bit t.
 void fold_512(Fe &r, const limb *t) noexcept {
     constexpr int n = kLimbs;
@@ -87,7 +71,7 @@ void plain_mul_c(Fe &r, const Fe &a, const Fe &b) noexcept {
     i386_mul_mod(r.v, a.v, b.v);
 #else
     limb t[2 * kLimbs];
-    product_512(t, a, b);
+    wide_product(t, a, b);
     fold_512(r, t);
 #endif
 }

@@ -252,6 +252,38 @@ inline void mul_row(uint64_t a0, uint64_t a1, uint64_t a2, uint64_t a3, uint64_t
 }
 #endif
 
+namespace detail {
+// ---- carry chains on limbs of either width -------------------------------
+#if defined(TAVEL_FE64)
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    return adc64(static_cast<u8c>(c), a, b, r);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    return sbb64(static_cast<u8c>(c), a, b, r);
+}
+#elif defined(TAVEL_FE_ADC32)
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    return _addcarry_u32(static_cast<unsigned char>(c), a, b, &r);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    return _subborrow_u32(static_cast<unsigned char>(c), a, b, &r);
+}
+#else
+TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb s = static_cast<dlimb>(a) + b + c;
+    r = static_cast<limb>(s);
+    return static_cast<limb>(s >> kLimbBits);
+}
+TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
+    const dlimb d = static_cast<dlimb>(a) - b - c;
+    r = static_cast<limb>(d);
+    return static_cast<limb>(d >> kLimbBits) & 1u;
+}
+#endif
+
+constexpr limb kTop = limb{1} << (kLimbBits - 1);
+}  // namespace detail
+
 // ---- the two modulus kinds ------------------------------------------------
 // The field of the built-in curve, p = 2^255 + 0x431.
 struct ModGost {
@@ -262,6 +294,7 @@ struct ModGost {
     static constexpr bool top() noexcept { return true; }
     static constexpr bool kSpecial = true;
     static constexpr bool kPlain = false;
+    static constexpr bool kFold = false;
 };
 
 // The same field with elements held as plain residues (no Montgomery
@@ -289,6 +322,7 @@ struct ModRt {
     bool top() const noexcept { return top_bit; }
     static constexpr bool kSpecial = false;
     static constexpr bool kPlain = false;
+    static constexpr bool kFold = false;
 };
 
 template <class M>
@@ -587,6 +621,12 @@ TAVEL_FE_INLINE void plain_sqr(Fe &r, const Fe &a) noexcept {
     detail::plain_sqr_c(r, a);
 }
 
+}  // namespace tavel::sign2001
+
+#include "fold_field.hpp"
+
+namespace tavel::sign2001 {
+
 #if defined(TAVEL_FE64)
 // Keeps the compiler from moving a scalar into vector registers.
 inline uint64_t opaque(uint64_t x) noexcept {
@@ -668,26 +708,22 @@ inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t 
               [mi] "m"(m.mi) \
             : "rdx", "cc")
 namespace detail {
-TAVEL_FE_INLINE void mont_mul_adx(const ModRt &m, Fe &r, const Fe &a, const Fe &b) noexcept {
-    uint64_t t0, t1, t2, t3, t4, x, y, z, c = 0;
-    uint64_t d = b.v[0], t5 = b.v[1], t6 = b.v[2], t7 = b.v[3];
-    __asm__(TAVEL_FE_MUL_ROWS
-            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
-              [t5] "+&r"(t5), [t6] "+&r"(t6), [t7] "+&r"(t7), [x] "=&r"(x), [y] "=&r"(y), "+&d"(d)
-            : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
-            : "cc");
+// The Montgomery reduction of a double-width t.
+TAVEL_FE_INLINE void mont_redc_adx(const ModRt &m, Fe &r, const uint64_t *t) noexcept {
+    uint64_t t0 = t[0], t1 = t[1], t2 = t[2], t3 = t[3], t4 = t[4], t5 = t[5], t6 = t[6], t7 = t[7];
+    uint64_t x, y, z, c = 0;
     TAVEL_FE_REDC_ASM;
     reduce_once64(m, r, t4, t5, t6, t7, c);
 }
+TAVEL_FE_INLINE void mont_mul_adx(const ModRt &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    uint64_t t[8];
+    wide_mul_adx(t, a, b);
+    mont_redc_adx(m, r, t);
+}
 TAVEL_FE_INLINE void mont_sqr_adx(const ModRt &m, Fe &r, const Fe &a) noexcept {
-    uint64_t t0, t1, t2, t3, t4, t5, t6, t7, x, y, z, c = 0;
-    __asm__(TAVEL_FE_SQR_ROWS
-            : [t0] "=&r"(t0), [t1] "=&r"(t1), [t2] "=&r"(t2), [t3] "=&r"(t3), [t4] "=&r"(t4),
-              [t5] "=&r"(t5), [t6] "=&r"(t6), [t7] "=&r"(t7), [x] "=&r"(x), [y] "=&r"(y)
-            : [a0] "rm"(a.v[0]), [a1] "rm"(a.v[1]), [a2] "rm"(a.v[2]), [a3] "rm"(a.v[3])
-            : "rdx", "cc");
-    TAVEL_FE_REDC_ASM;
-    reduce_once64(m, r, t4, t5, t6, t7, c);
+    uint64_t t[8];
+    wide_sqr_adx(t, a);
+    mont_redc_adx(m, r, t);
 }
 }  // namespace detail
 #undef TAVEL_FE_REDC_ASM
@@ -727,12 +763,15 @@ TAVEL_FE_INLINE void redc512(const M &m, Fe &r, uint64_t *T, bool big) noexcept 
 // r = a*b*R^-1 mod m: the double-width product, then the reduction.
 template <class M>
 TAVEL_FE_INLINE void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
-    if constexpr (M::kPlain) {
+    if constexpr (M::kFold) {
+        detail::fold_mul<M>(r, a, b);
+        return;
+    } else if constexpr (M::kPlain) {
         plain_mul(r, a, b);
         return;
     }
 #if defined(TAVEL_FE_PLAIN_ASM)
-    if constexpr (!M::kSpecial) {
+    if constexpr (!M::kSpecial && !M::kPlain) {
         if (detail::have_adx()) {
             detail::mont_mul_adx(m, r, a, b);
             return;
@@ -759,12 +798,15 @@ TAVEL_FE_INLINE void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
 // squares, then four reduction steps over the double-width square.
 template <class M>
 TAVEL_FE_INLINE void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
-    if constexpr (M::kPlain) {
+    if constexpr (M::kFold) {
+        detail::fold_sqr<M>(r, a);
+        return;
+    } else if constexpr (M::kPlain) {
         plain_sqr(r, a);
         return;
     }
 #if defined(TAVEL_FE_PLAIN_ASM)
-    if constexpr (!M::kSpecial) {
+    if constexpr (!M::kSpecial && !M::kPlain) {
         if (detail::have_adx()) {
             detail::mont_sqr_adx(m, r, a);
             return;
@@ -828,12 +870,15 @@ TAVEL_FE_INLINE void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 // r = a*b*R^-1 mod m (CIOS; r may alias a or b).
 template <class M>
 inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
-    if constexpr (M::kPlain) {
+    if constexpr (M::kFold) {
+        detail::fold_mul<M>(r, a, b);
+        return;
+    } else if constexpr (M::kPlain) {
         plain_mul(r, a, b);
         return;
     }
 #if defined(TAVEL_FE_I386_MONT)
-    if constexpr (!M::kSpecial) {
+    if constexpr (!M::kSpecial && !M::kPlain) {
         limb t[kLimbs + 1];
         detail::i386_mont_mul(t, a.v, b.v, m.pl, m.mi);
         reduce_once(m, r, t, t[kLimbs]);
@@ -872,12 +917,15 @@ inline void fe_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
 // then a Montgomery reduction of the double-width square.
 template <class M>
 inline void fe_sqr(const M &m, Fe &r, const Fe &a) noexcept {
-    if constexpr (M::kPlain) {
+    if constexpr (M::kFold) {
+        detail::fold_sqr<M>(r, a);
+        return;
+    } else if constexpr (M::kPlain) {
         plain_sqr(r, a);
         return;
     }
 #if defined(TAVEL_FE_I386_MONT)
-    if constexpr (!M::kSpecial) {  // the product routine beats the square in C
+    if constexpr (!M::kSpecial && !M::kPlain) {  // the product routine beats the square in C
         fe_mul(m, r, a, a);
         return;
     }
@@ -1237,35 +1285,6 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
 }
 
 namespace detail {
-// ---- the fold of the built-in field on limbs of either width -------------
-#if defined(TAVEL_FE64)
-TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
-    return adc64(static_cast<u8c>(c), a, b, r);
-}
-TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
-    return sbb64(static_cast<u8c>(c), a, b, r);
-}
-#elif defined(TAVEL_FE_ADC32)
-TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
-    return _addcarry_u32(static_cast<unsigned char>(c), a, b, &r);
-}
-TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
-    return _subborrow_u32(static_cast<unsigned char>(c), a, b, &r);
-}
-#else
-TAVEL_FE_INLINE limb lc_adc(limb c, limb a, limb b, limb &r) noexcept {
-    const dlimb s = static_cast<dlimb>(a) + b + c;
-    r = static_cast<limb>(s);
-    return static_cast<limb>(s >> kLimbBits);
-}
-TAVEL_FE_INLINE limb lc_sbb(limb c, limb a, limb b, limb &r) noexcept {
-    const dlimb d = static_cast<dlimb>(a) - b - c;
-    r = static_cast<limb>(d);
-    return static_cast<limb>(d >> kLimbBits) & 1u;
-}
-#endif
-
-constexpr limb kTop = limb{1} << (kLimbBits - 1);
 
 // r (kLimbs + 1 limbs) = a * k for a small k: the low and high halves of the
 // limb products added on one carry chain.
@@ -1349,11 +1368,11 @@ template <int K, class M>
 TAVEL_FE_INLINE void fe_small_multiple(const M &m, Fe &r, const Fe &a) noexcept {
     static_assert(K == 2 || K == 3 || K == 4 || K == 7 || K == 8, "k = 2, 3, 4, 7 or 8");
 #if defined(TAVEL_FE64) && !defined(TAVEL_FE_ASM)
-    constexpr bool kFold = M::kSpecial;
+    constexpr bool kGostFold = M::kSpecial;
 #else
-    constexpr bool kFold = M::kSpecial && K >= 4;
+    constexpr bool kGostFold = M::kSpecial && K >= 4;
 #endif
-    if constexpr (kFold) {
+    if constexpr (kGostFold) {
 #if defined(TAVEL_FE64)
         detail::gost_mul_small<K>(r, a);
 #else
@@ -1468,7 +1487,7 @@ inline void fe_neg(const M &m, Fe &r, const Fe &a) noexcept {
     const Fe p = modulus_of(m);
     limb d[kLimbs];
     sub_limbs(d, p.v, a.v);
-    const limb z = fe_is_zero(a) ? ~limb{0} : limb{0};
+    const limb z = zero_mask(a);
     for (int i = 0; i < kLimbs; ++i) r.v[i] = d[i] & ~z;
 }
 

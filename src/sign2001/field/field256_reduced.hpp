@@ -192,7 +192,7 @@ TAVEL_FE_INLINE void lazy_sqr_asm(Fe &r, const Fe &a) noexcept {
 template <class M>
 TAVEL_FE_INLINE void lazy_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
-    if constexpr (M::kPlain) {
+    if constexpr (M::kSpecial && M::kPlain) {
         if (detail::have_adx()) {
             detail::lazy_mul_asm(r, a, b);
             return;
@@ -204,7 +204,7 @@ TAVEL_FE_INLINE void lazy_mul(const M &m, Fe &r, const Fe &a, const Fe &b) noexc
 template <class M>
 TAVEL_FE_INLINE void lazy_sqr(const M &m, Fe &r, const Fe &a) noexcept {
 #if defined(TAVEL_FE_PLAIN_ASM)
-    if constexpr (M::kPlain) {
+    if constexpr (M::kSpecial && M::kPlain) {
         if (detail::have_adx()) {
             detail::lazy_sqr_asm(r, a);
             return;
