@@ -14,6 +14,7 @@
 
 #include "bignum/bignum.hpp"
 #include "frame/frame.hpp"
+#include "sign2001/curve/curve.hpp"
 #include "sign2001/fast/any_curve.hpp"
 #include "sign2001/fast/known_curves.hpp"
 #include "sign2001/sign2001.hpp"
@@ -331,6 +332,51 @@ TEST(Sign2001AnyCurve, JointMultiplicationAgreesWithDoubleAndAdd) {
         c.public_key.Y[7] ^= 1;
         EXPECT_EQ(-1, s01::any_joint_mul_matches(&c, z.w, z.w, one)) << cv.names[i];
     }
+}
+
+// The double-and-add of the exported function on the fields with their own
+// fold (CryptoPro-A and B, TC26-256-A) gives the words, flags and infinity
+// of the Montgomery loop: bases on the curve (affine, Jacobian), points
+// off it, Y or Z zero, coordinates at or above p (left to the Montgomery
+// loop), for random and edge scalars.
+TEST(Sign2001AnyCurve, DoubleAndAddOnTheFoldFieldsGivesTheMontgomeryWords) {
+    const Curves cv;
+    std::mt19937_64 g(90);
+    int fold_sets = 0;
+    for (size_t i = 0; i < cv.ctx.size(); ++i) {
+        const LR34_10_2001_ctx &c = cv.ctx[i];
+        if (s01::fold_field_of(&c) == s01::kFieldMont) continue;
+        ++fold_sets;
+        const s01::Curve curve(&c);
+        const std::vector<Scalar> edges = edge_scalars(c.q);
+        LCuPoint jac;
+        const Scalar d = random_below_q(g, c.q);
+        Tavel_LCuPower(&c.base, d.w, &jac, &c);
+        for (int n = 0; n < 300; ++n) {
+            LCuPoint base = n % 2 == 0 ? c.base : jac;
+            auto word = [&](uint32_t *w) {
+                for (int j = 0; j < 8; ++j) w[j] = static_cast<uint32_t>(g());
+                if (bn::LCmp(8, w, c.p) >= 0) bn::LSub(8, w, c.p);
+            };
+            if (n % 7 == 3) word(base.X), word(base.Y);  // off the curve
+            if (n % 11 == 4) std::memset(base.Y, 0, 32);
+            if (n % 13 == 5) std::memset(base.Z, 0, 32);
+            if (n % 17 == 6) std::memcpy(base.X, c.p, 32);  // at p: not reduced
+            Scalar k = n % 3 == 0 ? edges[static_cast<size_t>(g() % edges.size())] : random_below_q(g, c.q);
+            if (n % 19 == 7) std::memset(k.w, 0, 32);
+            if (n % 23 == 8) std::memset(k.w, 0xff, 32);
+            LCuPoint got;
+            Tavel_LCuPower(&base, k.w, &got, &c);
+            s01::JPt want;
+            const bool inf = s01::power(s01::ModRt(c.p), curve, s01::pt_load(&base), k.w, want);
+            const s01::JPt g_pt = s01::pt_load(&got);
+            ASSERT_TRUE(s01::fe_equal(want.X, g_pt.X) && s01::fe_equal(want.Y, g_pt.Y) &&
+                        s01::fe_equal(want.Z, g_pt.Z))
+                << cv.names[i] << " " << n;
+            ASSERT_EQ(inf ? uint32_t{LCU_MONTGOMERY} : base.flags, got.flags) << cv.names[i] << " " << n;
+        }
+    }
+    EXPECT_EQ(fold_sets, 3);
 }
 
 // The four sets of the tables are recognised, whatever else the record

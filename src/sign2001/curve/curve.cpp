@@ -6,6 +6,7 @@
 #include "curve.hpp"
 #include "../fast/any_curve.hpp"
 #include "../../frame/frame.hpp"
+#include "../fast/known_curves.hpp"
 #include "../sign2001.hpp"
 
 namespace tavel::sign2001 {
@@ -147,6 +148,8 @@ TAVEL_API int TAVEL_CALL Tavel_LCuPower(const LCuPoint *base, const uint32_t *k,
         inf = power_reduced(GostPlain{}, cp, pt_to_plain(B), k, Rp, meet_from);
         R = pt_from_plain(Rp);
         tavel::wipe(&Rp, sizeof Rp);
+    } else if (fold_power(ctx, B, k, R, inf, meet_from)) {
+        // the same on the field of p's own fold (CryptoPro-A and B, TC26-256-A)
     } else {
         inf = with_field(ctx, [&](const auto &m) { return power(m, c, B, k, R, meet_from); });
     }

@@ -97,11 +97,12 @@ inline void pt_cmov(JPt &r, const JPt &a, limb mask) noexcept {
     fe_cmov(r.Z, a.Z, mask);
 }
 
-// Differences of the point formulas: in the plain form (used only for
-// values below p) by the routine without the path for larger operands.
+// Differences of the point formulas: in the plain form of the built-in
+// field (used only for values below p) by the routine without the path for
+// larger operands.
 template <class M>
 TAVEL_FE_INLINE void pt_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
-    if constexpr (M::kPlain) {
+    if constexpr (M::kPlain && M::kSpecial) {
         gost_sub(r, a, b);
     } else {
         fe_sub(m, r, a, b);

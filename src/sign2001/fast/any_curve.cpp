@@ -172,6 +172,10 @@ template <bool kPublic, class M>
 TAVEL_FE_INLINE Fe inv_mont(const M &m, const LR34_10_2001_ctx *ctx, const Fe &z) noexcept {
     if constexpr (M::kSpecial) {
         return fe_inv(ModGost{}, z);
+    } else if constexpr (M::kFold) {
+        // plain residues of a known prime: the inverse itself
+        const detail::StepMod sm = detail::step_mod_of(ctx->p);
+        return kPublic ? detail::inv_vartime(z, sm) : detail::inv_consttime(z, sm);
     } else {
         if (known_curve_of(ctx) == nullptr) {
             static constexpr uint32_t two[8] = {0, 0, 0, 0, 0, 0, 0, 2};
@@ -195,7 +199,7 @@ TAVEL_FE_INLINE void affine_x(const M &m, const Fe &X, const Fe &zi, uint32_t *x
     Fe t;
     fe_sqr(m, t, zi);
     fe_mul(m, t, X, t);
-    fe_mul(m, t, t, fe_small(1));
+    if constexpr (!M::kPlain) fe_mul(m, t, t, fe_small(1));
     fe_store(x_out, t);
 }
 
@@ -283,22 +287,24 @@ bool window_mul(const M &m, const ACoef &a, const JPt &B, const uint32_t *k, con
     return bad == 0;
 }
 
-// Whether a point (Montgomery form) has coordinates below p, Z != 0 and
-// lies on y^2 = x^3 + a x + b.
+// Whether a point of the record (Montgomery form) has coordinates below p,
+// Z != 0 and lies on y^2 = x^3 + a x + b; P becomes the point in the form
+// of the kind M.
 template <class M>
-bool on_curve(const M &m, const LR34_10_2001_ctx *ctx, const JPt &P) noexcept {
+bool on_curve(const M &m, const LR34_10_2001_ctx *ctx, JPt &P) noexcept {
     const Fe p = modulus_of(m);
     if ((lt_mask(P.X, p) & lt_mask(P.Y, p) & lt_mask(P.Z, p)) == 0 || fe_is_zero(P.Z)) return false;
+    P = {from_record(m, ctx->p, P.X), from_record(m, ctx->p, P.Y), from_record(m, ctx->p, P.Z)};
     Fe z2, z4, z6, lhs, rhs, t;
     fe_sqr(m, z2, P.Z);
     fe_sqr(m, z4, z2);
     fe_mul(m, z6, z4, z2);
     fe_sqr(m, lhs, P.Y);
     fe_sqr(m, rhs, P.X);
-    fe_mul(m, t, fe_load(ctx->a_mont), z4);
+    fe_mul(m, t, from_record(m, ctx->p, fe_load(ctx->a_mont)), z4);
     fe_add(m, rhs, rhs, t);
     fe_mul(m, rhs, rhs, P.X);
-    fe_mul(m, t, fe_load(ctx->b_mont), z6);
+    fe_mul(m, t, from_record(m, ctx->p, fe_load(ctx->b_mont)), z6);
     fe_add(m, rhs, rhs, t);
     return fe_equal(lhs, rhs);
 }
@@ -408,7 +414,7 @@ uint32_t curve_kind_of(const LR34_10_2001_ctx *ctx) noexcept {
     if (!big_q || !probably_prime(ctx)) return 0;
     const Curve c(ctx);
     return with_field(ctx, [&](const auto &m) -> uint32_t {
-        const JPt P = pt_load(&ctx->base);
+        JPt P = pt_load(&ctx->base);
         if (!on_curve(m, ctx, P)) return 0;
         // (q-2)P = -2P, computed without meeting a special case (q - 2 is
         // odd, so the window takes it as it is).
@@ -447,7 +453,7 @@ bool order_has_q(const LR34_10_2001_ctx *ctx, const LCuPoint *pt) noexcept {
     if (h == 0) return false;
     const Curve c(ctx);
     return with_field(ctx, [&](const auto &m) {
-        const JPt P = pt_load(pt);
+        JPt P = pt_load(pt);
         return on_curve(m, ctx, P) && outside_small_subgroup(m, c, P, h);
     });
 }
@@ -469,17 +475,21 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
     const uint32_t h = ctx->curve_kind & kKindCofactor;
     if ((ctx->curve_kind & kKindBaseOrder) == 0 || h == 0) return -1;
     if ((ctx->public_key.flags & LCU_MONTGOMERY) == 0) return -1;
-    const Curve c(ctx);
-    return with_field(ctx, [&](const auto &m) -> int {
-        const JPt Q = pt_load(&ctx->public_key);
+    // For a known set P..255P (width 9) come from its table, affine, in the
+    // form of its field; else the odd multiples P..15P, and always Q..15Q,
+    // for width-5 digits are made here.
+    const KnownCurve *known = known_curve_of(ctx);
+    auto run = [&](const auto &m) -> int {
+        Curve c(ctx);
+        c.a = from_record(m, ctx->p, c.a);
+        c.half = from_record(m, ctx->p, c.half);
+        JPt Q = pt_load(&ctx->public_key);
         if (!on_curve(m, ctx, Q) || !outside_small_subgroup(m, c, Q, h)) return -1;
-        // The odd multiples P..15P and Q..15Q for width-5 digits, made here;
-        // for a known set P..255P (width 9) from its table, affine.
-        const KnownCurve *known = known_curve_of(ctx);
         const ACoef ac = a_coef(m, c.a);
         constexpr int kOdd = 8;
         TPt tp[kOdd], tq[kOdd];
-        const JPt P = pt_load(&ctx->base);
+        const JPt B = pt_load(&ctx->base);
+        const JPt P = {from_record(m, ctx->p, B.X), from_record(m, ctx->p, B.Y), from_record(m, ctx->p, B.Z)};
         const JPt *pts[2] = {&P, &Q};
         TPt *tabs[2] = {tp, tq};
         limb bad = 0;
@@ -532,7 +542,9 @@ int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const
         affine_x(m, acc.X, inv_mont<true>(m, ctx, acc.Z), x);
         LReduceQWide(x, ctx);
         return std::memcmp(x, r, sizeof x) == 0 ? 1 : 0;
-    });
+    };
+    if (known != nullptr && known->field != kFieldMont) return with_known_field(*known, run);
+    return with_field(ctx, run);
 }
 
 }  // namespace tavel::sign2001

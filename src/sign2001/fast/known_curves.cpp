@@ -2,8 +2,8 @@
 // Copyright (c) 2026 the tavel authors
 // Signing's k*P on the well-known curves: the signed digits of the built-in
 // curve's comb (plain_point.hpp), the rows of the set's table read in
-// constant time, mixed Jacobian-affine additions in the Montgomery form of
-// its field, and one constant-time inversion.
+// constant time, mixed Jacobian-affine additions in the set's field (its
+// own fold, or Montgomery form), and one constant-time inversion.
 #include "known_curves.hpp"
 
 #include <cstring>
@@ -27,8 +27,8 @@ namespace {
 // P[s] := P[s] + (x[s], y[s]) for affine points (8M + 3S each), N sums
 // step by step side by side so that their products overlap. The points are
 // never equal or opposite (fixed_base.hpp).
-template <int N>
-TAVEL_CURVE_NOINLINE void add_affine(const ModRt &m, JPt *P, const Fe *x, const Fe *y) noexcept {
+template <int N, class M>
+TAVEL_CURVE_NOINLINE void add_affine(const M &m, JPt *P, const Fe *x, const Fe *y) noexcept {
     Fe ZZ[N], U2[N], S2[N], H[N], R[N], HH[N], HHH[N], V[N], t[N];
     TAVEL_EACH fe_sqr(m, ZZ[s], P[s].Z);
     TAVEL_EACH fe_mul(m, U2[s], x[s], ZZ[s]);
@@ -57,7 +57,8 @@ TAVEL_CURVE_NOINLINE void add_affine(const ModRt &m, JPt *P, const Fe *x, const 
 
 // X3 and Z3 of 2P (Jacobian): M = 3 X^2 + a Z^4, S = 4 X Y^2,
 // X3 = M^2 - 2S, Z3 = 2 Y Z.
-void dbl_x(const ModRt &m, const Fe &a, const JPt &P, Fe &X3, Fe &Z3) noexcept {
+template <class M>
+void dbl_x(const M &m, const Fe &a, const JPt &P, Fe &X3, Fe &Z3) noexcept {
     Fe t, mm, s;
     fe_sqr(m, t, P.Z);
     fe_sqr(m, t, t);
@@ -80,7 +81,8 @@ void dbl_x(const ModRt &m, const Fe &a, const JPt &P, Fe &X3, Fe &Z3) noexcept {
 // U2 = X2 Z1^2, S1 = Y1 Z2^3, S2 = Y2 Z1^3, H = U2 - U1, R = S2 - S1,
 // X3 = R^2 - H^3 - 2 U1 H^2, Z3 = Z1 Z2 H; for equal points (H = 0) those
 // of 2P, by a mask.
-void add_x(const ModRt &m, const Fe &a, const JPt &P, const JPt &Q, Fe &X3, Fe &Z3) noexcept {
+template <class M>
+void add_x(const M &m, const Fe &a, const JPt &P, const JPt &Q, Fe &X3, Fe &Z3) noexcept {
     Fe z1s, z2s, u1, u2, s1, s2, h, r, hh, hhh;
     fe_sqr(m, z1s, P.Z);
     fe_sqr(m, z2s, Q.Z);
@@ -109,32 +111,22 @@ void add_x(const ModRt &m, const Fe &a, const JPt &P, const JPt &Q, Fe &X3, Fe &
     const scoped_wipe wiped(z1s, z2s, u1, u2, s1, s2, h, r, hh, hhh, dx, dz);
 }
 
-// z^-1 in Montgomery form for z in Montgomery form, constant time.
-Fe inverse_ct(const ModRt &m, const KnownCurve &curve, const Fe &z) noexcept {
-    // (zR)^-1 = z^-1 R^-1, times R^2 twice through Montgomery products: z^-1 R.
-    const Fe r2 = fe_load(curve.p_r2);
+// z^-1 in the form of the field for z in that form, constant time.
+template <class M>
+Fe inverse_ct(const M &m, const KnownCurve &curve, const Fe &z) noexcept {
     Fe i = detail::inv_consttime(z, detail::step_mod_of(curve.p));
-    fe_mul(m, i, i, r2);
-    fe_mul(m, i, i, r2);
+    if constexpr (!M::kPlain) {
+        // (zR)^-1 = z^-1 R^-1, times R^2 twice through Montgomery products: z^-1 R.
+        const Fe r2 = fe_load(curve.p_r2);
+        fe_mul(m, i, i, r2);
+        fe_mul(m, i, i, r2);
+    }
     return i;
 }
 
-}  // namespace
+template <class M>
+void base_mul_x_on(const M &m, const KnownCurve &curve, const uint32_t *k, uint32_t *x_out) noexcept {
 
-const KnownCurve *known_curve_of(const LR34_10_2001_ctx *ctx) noexcept {
-    for (const KnownCurve &c : kKnownCurves) {
-        if (std::memcmp(ctx->p, c.p, sizeof c.p) != 0) continue;
-        if (std::memcmp(ctx->q, c.q, sizeof c.q) == 0 && std::memcmp(ctx->a_mont, c.a_mont, sizeof c.a_mont) == 0 &&
-            std::memcmp(ctx->b_mont, c.b_mont, sizeof c.b_mont) == 0 &&
-            std::memcmp(ctx->base.X, c.x_mont, sizeof c.x_mont) == 0 &&
-            std::memcmp(ctx->base.Y, c.y_mont, sizeof c.y_mont) == 0)
-            return &c;
-    }
-    return nullptr;
-}
-
-void known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_out) noexcept {
-    const ModRt m(curve.p);
     // x(k*P) = x((q-k)*P): an even k is replaced by the odd q - k.
     uint32_t kq[8], kw[10];
     std::memcpy(kq, curve.q, sizeof kq);
@@ -155,7 +147,7 @@ void known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_ou
     };
     for (int s = 0; s < 2; ++s) {
         read(s, s);
-        acc[s] = {x[s], y[s], mont_one(m)};
+        acc[s] = {x[s], y[s], fe_one(m)};
     }
     int i = 2;
     for (; i + 1 < kTableWindows; i += 2) {
@@ -168,12 +160,12 @@ void known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_ou
         add_affine<1>(m, acc, x, y);
     }
     Fe X, Z;
-    add_x(m, fe_load(curve.a_mont), acc[0], acc[1], X, Z);
-    // x = X / Z^2, out of Montgomery form
+    add_x(m, from_record(m, curve.p, fe_load(curve.a_mont)), acc[0], acc[1], X, Z);
+    // x = X / Z^2 (out of Montgomery form where the field has it)
     Fe zi = inverse_ct(m, curve, Z);
     fe_sqr(m, zi, zi);
     fe_mul(m, X, X, zi);
-    fe_mul(m, X, X, fe_small(1));
+    if constexpr (!M::kPlain) fe_mul(m, X, X, fe_small(1));
     fe_store(x_out, X);
     wipe(kq, sizeof kq);
     wipe(kw, sizeof kw);
@@ -183,6 +175,57 @@ void known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_ou
     wipe(&X, sizeof X);
     wipe(&Z, sizeof Z);
     wipe(&zi, sizeof zi);
+}
+
+}  // namespace
+
+const KnownCurve *known_curve_of(const LR34_10_2001_ctx *ctx) noexcept {
+    for (const KnownCurve &c : kKnownCurves) {
+        if (std::memcmp(ctx->p, c.p, sizeof c.p) != 0) continue;
+        if (std::memcmp(ctx->q, c.q, sizeof c.q) == 0 && std::memcmp(ctx->a_mont, c.a_mont, sizeof c.a_mont) == 0 &&
+            std::memcmp(ctx->b_mont, c.b_mont, sizeof c.b_mont) == 0 &&
+            std::memcmp(ctx->base.X, c.x_mont, sizeof c.x_mont) == 0 &&
+            std::memcmp(ctx->base.Y, c.y_mont, sizeof c.y_mont) == 0)
+            return &c;
+    }
+    return nullptr;
+}
+
+KnownField fold_field_of(const LR34_10_2001_ctx *ctx) noexcept {
+    for (const KnownCurve &c : kKnownCurves) {
+        if (c.field != kFieldMont && std::memcmp(ctx->p, c.p, sizeof c.p) == 0 &&
+            std::memcmp(ctx->p_r2, c.p_r2, sizeof c.p_r2) == 0)
+            return c.field;
+    }
+    return kFieldMont;
+}
+
+bool fold_power(const LR34_10_2001_ctx *ctx, const JPt &base, const uint32_t *k, JPt &result, limb &inf,
+                int meet_from) noexcept {
+    const KnownField field = fold_field_of(ctx);
+    auto run = [&](const auto &m) {
+        const Fe p = modulus_of(m);
+        if ((lt_mask(base.X, p) & lt_mask(base.Y, p) & lt_mask(base.Z, p)) == 0) return false;
+        // Every value of the double-and-add is then a field element below
+        // p: the plain form computes the same elements.
+        Curve c(ctx);
+        c.a = from_record(m, ctx->p, c.a);
+        c.half = from_record(m, ctx->p, c.half);
+        const JPt b{from_record(m, ctx->p, base.X), from_record(m, ctx->p, base.Y),
+                    from_record(m, ctx->p, base.Z)};
+        JPt r;
+        const scoped_wipe wiped(r);
+        inf = power(m, c, b, k, r, meet_from);
+        result = {to_record(m, r.X), to_record(m, r.Y), to_record(m, r.Z)};
+        return true;
+    };
+    if (field == kFieldA) return run(ModA{});
+    if (field == kFieldB) return run(ModB{});
+    return false;
+}
+
+void known_base_mul_x(const KnownCurve &curve, const uint32_t *k, uint32_t *x_out) noexcept {
+    with_known_field(curve, [&](const auto &m) { base_mul_x_on(m, curve, k, x_out); });
 }
 
 }  // namespace tavel::sign2001
