@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
-// The 256-bit field routines of the built-in curve in the plain form: each
-// case runs 64 operations per iteration, as one dependent chain (latency) or
+// The 256-bit field routines (the built-in field in the plain form, the
+// fields with their own fold, a run-time Montgomery modulus): each case
+// runs 64 operations per iteration, as one dependent chain (latency) or
 // as four independent chains (throughput).
 #include <benchmark/benchmark.h>
 
@@ -13,7 +14,6 @@ namespace {
 
 using namespace tavel::sign2001;
 
-constexpr GostPlain kM{};
 
 Fe start(uint64_t s) {
     Fe r;
@@ -46,39 +46,96 @@ void lanes(benchmark::State &st, Op op) {
     st.SetItemsProcessed(st.iterations() * 64);
 }
 
+// The fields measured: the built-in one in the plain form, the two with
+// their own fold, and CryptoPro-C's p in Montgomery form (the run-time kind).
+const uint32_t kPrimeC[9] = {0x9b9f605fu, 0x5a858107u, 0xab1ec85eu, 0x6b41c8aau, 0xcf846e86u,
+                             0x789051d3u, 0x7998f7b9u, 0x022d759bu, 0x727c176du};
+struct Gost {
+    static GostPlain m() { return {}; }
+};
+struct FoldA {
+    static ModA m() { return {}; }
+};
+struct FoldB {
+    static ModB m() { return {}; }
+};
+struct MontC {
+    static ModRt m() { return ModRt(kPrimeC); }
+};
+
 // Keeps the chain's values below p where an operation would leave them so
 // (sub of a larger value is reduced: the values stay in the field).
-const auto kMul = [](Fe &r, const Fe &a, const Fe &b) { fe_mul(kM, r, a, b); };
-const auto kSqr = [](Fe &r, const Fe &a, const Fe &) { fe_sqr(kM, r, a); };
-const auto kAdd = [](Fe &r, const Fe &a, const Fe &b) { fe_add(kM, r, a, b); };
-const auto kSub = [](Fe &r, const Fe &a, const Fe &b) { fe_sub(kM, r, a, b); };
-const auto kX2 = [](Fe &r, const Fe &a, const Fe &) { fe_x2(kM, r, a); };
-const auto kX3 = [](Fe &r, const Fe &a, const Fe &) { fe_x3(kM, r, a); };
-const auto kX7 = [](Fe &r, const Fe &a, const Fe &) { fe_x7(kM, r, a); };
-const auto kX8 = [](Fe &r, const Fe &a, const Fe &) { fe_x8(kM, r, a); };
-const auto kHalf = [](Fe &r, const Fe &a, const Fe &) { fe_half(kM, r, a); };
-
-void BM_Field_MulLatency(benchmark::State &st) { chain(st, kMul); }
-void BM_Field_MulThroughput(benchmark::State &st) { lanes(st, kMul); }
-void BM_Field_SqrLatency(benchmark::State &st) { chain(st, kSqr); }
-void BM_Field_SqrThroughput(benchmark::State &st) { lanes(st, kSqr); }
-void BM_Field_AddLatency(benchmark::State &st) { chain(st, kAdd); }
-void BM_Field_SubLatency(benchmark::State &st) { chain(st, kSub); }
-void BM_Field_X2Latency(benchmark::State &st) { chain(st, kX2); }
-void BM_Field_X3Latency(benchmark::State &st) { chain(st, kX3); }
-void BM_Field_X7Latency(benchmark::State &st) { chain(st, kX7); }
-void BM_Field_X8Latency(benchmark::State &st) { chain(st, kX8); }
-void BM_Field_HalfLatency(benchmark::State &st) { chain(st, kHalf); }
-BENCHMARK(BM_Field_MulLatency);
-BENCHMARK(BM_Field_MulThroughput);
-BENCHMARK(BM_Field_SqrLatency);
-BENCHMARK(BM_Field_SqrThroughput);
-BENCHMARK(BM_Field_AddLatency);
-BENCHMARK(BM_Field_SubLatency);
-BENCHMARK(BM_Field_X2Latency);
-BENCHMARK(BM_Field_X3Latency);
-BENCHMARK(BM_Field_X7Latency);
-BENCHMARK(BM_Field_X8Latency);
-BENCHMARK(BM_Field_HalfLatency);
+template <class F>
+void BM_Field_MulLatency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_mul(m, r, a, b); });
+}
+template <class F>
+void BM_Field_MulThroughput(benchmark::State &st) {
+    const auto m = F::m();
+    lanes(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_mul(m, r, a, b); });
+}
+template <class F>
+void BM_Field_SqrLatency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_sqr(m, r, a); });
+}
+template <class F>
+void BM_Field_SqrThroughput(benchmark::State &st) {
+    const auto m = F::m();
+    lanes(st, [&](Fe &r, const Fe &a, const Fe &) { fe_sqr(m, r, a); });
+}
+template <class F>
+void BM_Field_AddLatency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_add(m, r, a, b); });
+}
+template <class F>
+void BM_Field_SubLatency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_sub(m, r, a, b); });
+}
+template <class F>
+void BM_Field_X2Latency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x2(m, r, a); });
+}
+template <class F>
+void BM_Field_X3Latency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x3(m, r, a); });
+}
+template <class F>
+void BM_Field_X7Latency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x7(m, r, a); });
+}
+template <class F>
+void BM_Field_X8Latency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x8(m, r, a); });
+}
+template <class F>
+void BM_Field_HalfLatency(benchmark::State &st) {
+    const auto m = F::m();
+    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_half(m, r, a); });
+}
+#define TAVEL_FIELD_CASES(F)                 \
+    BENCHMARK_TEMPLATE(BM_Field_MulLatency, F);    \
+    BENCHMARK_TEMPLATE(BM_Field_MulThroughput, F); \
+    BENCHMARK_TEMPLATE(BM_Field_SqrLatency, F);    \
+    BENCHMARK_TEMPLATE(BM_Field_SqrThroughput, F); \
+    BENCHMARK_TEMPLATE(BM_Field_AddLatency, F);    \
+    BENCHMARK_TEMPLATE(BM_Field_SubLatency, F);    \
+    BENCHMARK_TEMPLATE(BM_Field_X2Latency, F);     \
+    BENCHMARK_TEMPLATE(BM_Field_X3Latency, F);     \
+    BENCHMARK_TEMPLATE(BM_Field_X7Latency, F);     \
+    BENCHMARK_TEMPLATE(BM_Field_X8Latency, F);     \
+    BENCHMARK_TEMPLATE(BM_Field_HalfLatency, F)
+TAVEL_FIELD_CASES(Gost);
+TAVEL_FIELD_CASES(FoldA);
+TAVEL_FIELD_CASES(FoldB);
+TAVEL_FIELD_CASES(MontC);
+#undef TAVEL_FIELD_CASES
 
 }  // namespace

@@ -90,16 +90,16 @@ void check_small_multiples(const M &m, const uint32_t *mw, const uint32_t *a) {
 
 #if defined(TAVEL_FE64)
 // The portable carry chains of the fold of the built-in field against fe_x2 ... fe_x8.
-template <int K>
+template <class M, int K>
 void check_portable_multiple(const Fe &a) {
     Fe want, got;
-    fe_small_multiple<K>(GostPlain{}, want, a);
-    detail::gost_mul_small<K, false>(got, a);
+    fe_small_multiple<K>(M{}, want, a);
+    detail::gost_mul_small<K, false, M>(got, a);
     EXPECT_TRUE(fe_equal(want, got)) << "portable x" << K;
 }
-template <int... K>
+template <class M, int... K>
 void check_portable_multiples(const Fe &a) {
-    (check_portable_multiple<K>(a), ...);
+    (check_portable_multiple<M, K>(a), ...);
 }
 #endif
 
@@ -237,7 +237,19 @@ void check_fold_field(const char *name, uint32_t low_word) {
             fe_sub(m, r, fa, fb);
             fe_store(got, r);
             ASSERT_EQ(0, std::memcmp(want, got, 32)) << "sub";
+#if defined(TAVEL_FE64)
+            // the portable carry chains give the same words
+            Fe t;
+            detail::fold_sub<M, false>(t, fa, fb);
+            ASSERT_TRUE(fe_equal(r, t)) << "portable sub";
+            fe_add(m, r, fa, fb);
+            detail::gost_add_fold<false, M>(t, fa, fb);
+            ASSERT_TRUE(fe_equal(r, t)) << "portable add";
+#endif
         }
+#if defined(TAVEL_FE64)
+        check_portable_multiples<M, 2, 3, 4, 7, 8>(fe_load(a.data()));
+#endif
         ref_mul(m, a.data(), a.data(), mw, want);
         fe_sqr(m, r, fe_load(a.data()));
         fe_store(got, r);
@@ -325,7 +337,7 @@ TEST(Field256, SmallMultiplesAndSumsAtTheEdges) {
         if (::testing::Test::HasFatalFailure()) return;
 #if defined(TAVEL_FE64)
         // the portable carry chains of the same fold
-        check_portable_multiples<2, 3, 4, 7, 8>(fe_load(w.data()));
+        check_portable_multiples<GostPlain, 2, 3, 4, 7, 8>(fe_load(w.data()));
         if (::testing::Test::HasFailure()) return;
 #endif
     }

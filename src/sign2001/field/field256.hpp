@@ -292,6 +292,8 @@ struct ModGost {
     }
     static constexpr limb minv() noexcept { return neg_inverse(limb{0x431}); }
     static constexpr bool top() noexcept { return true; }
+    static constexpr unsigned kC = 0x431;  // p = 2^255 + kC
+    static constexpr bool kPlus = true;
     static constexpr bool kSpecial = true;
     static constexpr bool kPlain = false;
     static constexpr bool kFold = false;
@@ -1037,17 +1039,18 @@ TAVEL_FE_INLINE void gost_add_asm(Fe &r, const Fe &a, const Fe &b) noexcept {
 
 #if defined(TAVEL_FE64)
 namespace detail {
-// v mod p (p = 2^255 + 0x431) for any v below 2^260 held as t0..t3 and
-// q = v >> 255 (bit 255 of t3 is ignored): v = q*2^255 + L = L - q*0x431 (mod p). That difference
+// v mod p (p = 2^255 + C, C = 0x431 for the built-in field) for any v
+// below 2^260 held as t0..t3 and q = v >> 255 (bit 255 of t3 is ignored):
+// v = q*2^255 + L = L - q*C (mod p). That difference
 // is below 2^255 < p, or negative, and then plus p it is in [0, p). Both
-// F = L - q*0x431 and F + p = (L + 2^255) - (q - 1)*0x431 are formed, the
+// F = L - q*C and F + p = (L + 2^255) - (q - 1)*C are formed, the
 // borrow of F picks one: exact for every v, no rare path.
-template <bool kAsm = true>
+template <bool kAsm = true, unsigned C = 0x431>
 TAVEL_FE_INLINE void gost_fold_small(Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3,
                                      uint64_t q) noexcept {
     const uint64_t l3 = t3 & ~(uint64_t{1} << 63);
-    const uint64_t qc = q * 0x431u;
-    const uint64_t qg = qc - 0x431u;
+    const uint64_t qc = q * C;
+    const uint64_t qg = qc - C;
 #if defined(TAVEL_FE_ASM)
     if constexpr (kAsm) {
         uint64_t f0 = t0, f1 = t1, f2 = t2, f3 = l3;
@@ -1132,9 +1135,22 @@ TAVEL_FE_INLINE void add5(uint64_t &t0, uint64_t &t1, uint64_t &t2, uint64_t &t3
 }
 #undef TAVEL_FE_ADD5_ASM
 
-// r = k*a mod p of the built-in field for any 256-bit a, k = 2, 3, 4, 7, 8.
+// v mod p for p = 2^255 + C (q = v >> 255) or p = 2^256 - C (t4 = v >> 256),
+// v below 2^260 as t0..t3 and those high bits.
+template <class M, bool kAsm>
+TAVEL_FE_INLINE void fold_small(Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3, uint64_t q,
+                                uint64_t t4) noexcept {
+    if constexpr (M::kPlus) {
+        gost_fold_small<kAsm, M::kC>(r, t0, t1, t2, t3, q);
+    } else {
+        fold_minus_small<M::kC, kAsm>(r, t0, t1, t2, t3, t4);
+    }
+}
+
+// r = k*a mod p of the built-in field (or a field with its own fold, M) for
+// any 256-bit a, k = 2, 3, 4, 7, 8.
 // kAsm false: the portable carry chains (also taken where there is no assembly).
-template <int K, bool kAsm = true>
+template <int K, bool kAsm = true, class M = ModGost>
 TAVEL_FE_INLINE void gost_mul_small(Fe &r, const Fe &a) noexcept {
     uint64_t t0, t1, t2, t3, t4;
     if constexpr (K == 2 || K == 4 || K == 8) {
@@ -1150,16 +1166,16 @@ TAVEL_FE_INLINE void gost_mul_small(Fe &r, const Fe &a) noexcept {
     // q = v >> 255; for a power of two it comes straight from a
     const uint64_t q = (K == 2 || K == 4 || K == 8) ? a.v[3] >> (K == 2 ? 62 : K == 4 ? 61 : 60)
                                                     : (t4 << 1) | (t3 >> 63);
-    gost_fold_small<kAsm>(r, t0, t1, t2, t3, q);
+    fold_small<M, kAsm>(r, t0, t1, t2, t3, q, t4);
 }
 
 // (a + b) mod p for any 256-bit operands: the sum below 2^257 through the
 // same fold.
-template <bool kAsm = true>
+template <bool kAsm = true, class M = ModGost>
 TAVEL_FE_INLINE void gost_add_fold(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t t0 = a.v[0], t1 = a.v[1], t2 = a.v[2], t3 = a.v[3], t4 = 0;
     add5<false, kAsm>(t0, t1, t2, t3, t4, b);
-    gost_fold_small<kAsm>(r, t0, t1, t2, t3, (t4 << 1) | (t3 >> 63));
+    fold_small<M, kAsm>(r, t0, t1, t2, t3, (t4 << 1) | (t3 >> 63), t4);
 }
 }  // namespace detail
 #endif
@@ -1168,9 +1184,9 @@ TAVEL_FE_INLINE void gost_add_fold(Fe &r, const Fe &a, const Fe &b) noexcept {
 template <class M>
 TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
 #if defined(TAVEL_FE64)
-    if constexpr (M::kSpecial) {
+    if constexpr (M::kSpecial || M::kFold) {
         // the fold for every operand: no branch on the operands' top bits
-        detail::gost_add_fold(r, a, b);
+        detail::gost_add_fold<true, M>(r, a, b);
         return;
     }
 #endif
@@ -1221,6 +1237,12 @@ void sub_slow(Fe &r, const Fe &a, const Fe &b, const Fe &m) noexcept;
 
 template <class M>
 TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+#if defined(TAVEL_FE64)
+    if constexpr (M::kFold) {
+        detail::fold_sub<M>(r, a, b);
+        return;
+    }
+#endif
     const Fe p = modulus_of(m);
 #if defined(TAVEL_FE_ASM)
     if constexpr (M::kSpecial) {
@@ -1368,13 +1390,15 @@ template <int K, class M>
 TAVEL_FE_INLINE void fe_small_multiple(const M &m, Fe &r, const Fe &a) noexcept {
     static_assert(K == 2 || K == 3 || K == 4 || K == 7 || K == 8, "k = 2, 3, 4, 7 or 8");
 #if defined(TAVEL_FE64) && !defined(TAVEL_FE_ASM)
-    constexpr bool kGostFold = M::kSpecial;
+    constexpr bool kGostFold = M::kSpecial || M::kFold;
+#elif defined(TAVEL_FE64)
+    constexpr bool kGostFold = (M::kSpecial && K >= 4) || M::kFold;
 #else
     constexpr bool kGostFold = M::kSpecial && K >= 4;
 #endif
     if constexpr (kGostFold) {
 #if defined(TAVEL_FE64)
-        detail::gost_mul_small<K>(r, a);
+        detail::gost_mul_small<K, true, M>(r, a);
 #else
         detail::gost_mul_small32<K>(r, a);
 #endif

@@ -27,6 +27,7 @@ struct ModFold {
     static constexpr bool top() noexcept { return true; }
     // 2^256 = kFoldK (mod p), or -kFoldK when Plus
     static constexpr limb kFoldK = Plus ? 2 * limb{C} : limb{C};
+    static constexpr unsigned kC = C;
     static constexpr bool kPlus = Plus;
     static constexpr bool kSpecial = false;
     static constexpr bool kPlain = true;
@@ -145,6 +146,154 @@ TAVEL_FE_INLINE void fold_sqr(Fe &r, const Fe &a) noexcept {
 #endif
     fold_mul<M>(r, a, a);
 }
+
+#if defined(TAVEL_FE64)
+// v mod p for p = 2^256 - C and v = t4*2^256 + (t0..t3), t4 below 2^32:
+// v = L + t4*C (mod p); a carry out of that sum leaves L below 2^64 and C
+// more cannot carry again; then minus p (plus C) when that carries out.
+// kAsm false: the portable carry chains.
+template <unsigned C, bool kAsm = true>
+TAVEL_FE_INLINE void fold_minus_small(Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3,
+                                      uint64_t t4) noexcept {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if constexpr (kAsm) {
+        uint64_t m, e0, e1, e2, e3;
+        __asm__("imulq %[c], %[t4], %[t4]\n\t"
+                "addq %[t4], %[t0]\n\t"
+                "adcq $0, %[t1]\n\t"
+                "adcq $0, %[t2]\n\t"
+                "adcq $0, %[t3]\n\t"
+                "sbbq %[m], %[m]\n\t"
+                "andl %[c], %k[m]\n\t"
+                "addq %[m], %[t0]\n\t"
+                "adcq $0, %[t1]\n\t"
+                "adcq $0, %[t2]\n\t"
+                "adcq $0, %[t3]\n\t"
+                "movq %[t0], %[e0]\n\t"
+                "movq %[t1], %[e1]\n\t"
+                "movq %[t2], %[e2]\n\t"
+                "movq %[t3], %[e3]\n\t"
+                "addq %[c], %[e0]\n\t"
+                "adcq $0, %[e1]\n\t"
+                "adcq $0, %[e2]\n\t"
+                "adcq $0, %[e3]\n\t"
+                "cmovcq %[e0], %[t0]\n\t"
+                "cmovcq %[e1], %[t1]\n\t"
+                "cmovcq %[e2], %[t2]\n\t"
+                "cmovcq %[e3], %[t3]\n\t"
+                : [t0] "+&r"(t0), [t1] "+&r"(t1), [t2] "+&r"(t2), [t3] "+&r"(t3), [t4] "+&r"(t4),
+                  [m] "=&r"(m), [e0] "=&r"(e0), [e1] "=&r"(e1), [e2] "=&r"(e2), [e3] "=&r"(e3)
+                : [c] "i"(C)
+                : "cc");
+        r.v[0] = t0, r.v[1] = t1, r.v[2] = t2, r.v[3] = t3;
+        return;
+    }
+#endif
+    uint64_t v[4], e[4];
+    u8c c = adc64(0, t0, t4 * C, v[0]);
+    c = adc64(c, t1, 0, v[1]);
+    c = adc64(c, t2, 0, v[2]);
+    c = adc64(c, t3, 0, v[3]);
+    c = adc64(0, v[0], (uint64_t{0} - c) & C, v[0]);
+    for (int i = 1; i < 4; ++i) c = adc64(c, v[i], 0, v[i]);
+    c = adc64(0, v[0], C, e[0]);
+    for (int i = 1; i < 4; ++i) c = adc64(c, v[i], 0, e[i]);
+    select_limbs(r.v, uint64_t{0} - c, e, v);
+}
+
+// r = a - b for a >= b, else a - b + k*p with the least k (1 or 2, p being
+// above 2^255), for any 256-bit operands: the subtraction, then p added
+// under the borrow's mask, once more under the mask of a second borrow.
+// For p = 2^256 - C adding p is subtracting C (mod 2^256), and the sum's
+// carry is the absence of that borrow.
+template <class M, bool kAsm = true>
+TAVEL_FE_INLINE void fold_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
+    uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3];
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if constexpr (kAsm) {
+        uint64_t m0, m3;
+        if constexpr (M::kPlus) {
+            __asm__("subq %[b0], %[d0]\n\t"
+                    "sbbq %[b1], %[d1]\n\t"
+                    "sbbq %[b2], %[d2]\n\t"
+                    "sbbq %[b3], %[d3]\n\t"
+                    "sbbq %[m3], %[m3]\n\t"  // borrow mask
+                    "movq %[m3], %[m0]\n\t"
+                    "andl %[c], %k[m0]\n\t"
+                    "shlq $63, %[m3]\n\t"
+                    "addq %[m0], %[d0]\n\t"
+                    "adcq $0, %[d1]\n\t"
+                    "adcq $0, %[d2]\n\t"
+                    "adcq %[m3], %[d3]\n\t"
+                    "sbbq %[m0], %[m0]\n\t"  // -carry
+                    "notq %[m0]\n\t"
+                    "sarq $63, %[m3]\n\t"
+                    "andq %[m0], %[m3]\n\t"  // borrowed and no carry: p once more
+                    "movq %[m3], %[m0]\n\t"
+                    "andl %[c], %k[m0]\n\t"
+                    "shlq $63, %[m3]\n\t"
+                    "addq %[m0], %[d0]\n\t"
+                    "adcq $0, %[d1]\n\t"
+                    "adcq $0, %[d2]\n\t"
+                    "adcq %[m3], %[d3]\n\t"
+                    : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m0] "=&r"(m0),
+                      [m3] "=&r"(m3)
+                    : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]),
+                      [c] "i"(M::kC)
+                    : "cc");
+        } else {
+            __asm__("subq %[b0], %[d0]\n\t"
+                    "sbbq %[b1], %[d1]\n\t"
+                    "sbbq %[b2], %[d2]\n\t"
+                    "sbbq %[b3], %[d3]\n\t"
+                    "sbbq %[m0], %[m0]\n\t"
+                    "andl %[c], %k[m0]\n\t"
+                    "subq %[m0], %[d0]\n\t"
+                    "sbbq $0, %[d1]\n\t"
+                    "sbbq $0, %[d2]\n\t"
+                    "sbbq $0, %[d3]\n\t"
+                    "sbbq %[m0], %[m0]\n\t"
+                    "andl %[c], %k[m0]\n\t"
+                    "subq %[m0], %[d0]\n\t"
+                    "sbbq $0, %[d1]\n\t"
+                    "sbbq $0, %[d2]\n\t"
+                    "sbbq $0, %[d3]\n\t"
+                    : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m0] "=&r"(m0)
+                    : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]),
+                      [c] "i"(M::kC)
+                    : "cc");
+            (void)m3;
+        }
+        r.v[0] = d0, r.v[1] = d1, r.v[2] = d2, r.v[3] = d3;
+        return;
+    }
+#endif
+    u8c br = sbb64(0, d0, b.v[0], d0);
+    br = sbb64(br, d1, b.v[1], d1);
+    br = sbb64(br, d2, b.v[2], d2);
+    br = sbb64(br, d3, b.v[3], d3);
+    if constexpr (M::kPlus) {
+        uint64_t mk = uint64_t{0} - br;
+        u8c c = adc64(0, d0, mk & M::kC, d0);
+        c = adc64(c, d1, 0, d1);
+        c = adc64(c, d2, 0, d2);
+        c = adc64(c, d3, mk << 63, d3);
+        mk &= uint64_t{0} - (c ^ 1u);
+        c = adc64(0, d0, mk & M::kC, d0);
+        c = adc64(c, d1, 0, d1);
+        c = adc64(c, d2, 0, d2);
+        adc64(c, d3, mk << 63, d3);
+    } else {
+        for (int pass = 0; pass < 2; ++pass) {
+            br = sbb64(0, d0, (uint64_t{0} - br) & M::kC, d0);
+            br = sbb64(br, d1, 0, d1);
+            br = sbb64(br, d2, 0, d2);
+            br = sbb64(br, d3, 0, d3);
+        }
+    }
+    r.v[0] = d0, r.v[1] = d1, r.v[2] = d2, r.v[3] = d3;
+}
+#endif
 
 }  // namespace detail
 
