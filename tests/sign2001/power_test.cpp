@@ -222,6 +222,40 @@ TEST(CurvePower, RescheduledLoopGivesTheWordsOfTheFormulas) {
     }
 }
 
+// The same on the fields with their own fold (every value fully reduced
+// there): random curve constants, 1/2 by the product or by the halving.
+template <class M>
+void check_fold_reschedule(uint64_t seed) {
+    const M m{};
+    std::mt19937_64 g(seed);
+    for (int i = 0; i < 300; ++i) {
+        Curve c(&builtin());
+        c.a_seven = false;
+        c.a = element(g, static_cast<int>(g() % 8));
+        c.half_exact = i % 2 == 0;
+        if (c.half_exact) {
+            fe_half(m, c.half, fe_small(1));
+        } else {
+            c.half = element(g, static_cast<int>(g() % 8));
+        }
+        JPt B{element(g, static_cast<int>(g() % 8)), element(g, static_cast<int>(g() % 8)), fe_small(1)};
+        if (i % 3 != 0) B.Z = element(g, static_cast<int>(g() % 8));
+        if (i % 37 == 5) B.Y = Fe{};
+        uint32_t k[8];
+        scalar(g, k, i % 6);
+        JPt want, got;
+        const bool want_inf = power(m, c, B, k, want);
+        const bool got_inf = power_reduced(m, c, B, k, got);
+        expect_same(want, want_inf, got, got_inf, i);
+        if (::testing::Test::HasFailure()) return;
+    }
+}
+
+TEST(CurvePower, RescheduledLoopOnTheFoldFields) {
+    check_fold_reschedule<ModA>(617);
+    check_fold_reschedule<ModB>(3225);
+}
+
 // Scalars around the group order make the last steps meet the base
 // (W = 0 with R = 0: the doubling; with R != 0: infinity), for the
 // generator and a Jacobian multiple of it, through the exported function

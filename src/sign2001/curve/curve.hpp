@@ -337,18 +337,19 @@ template <class M, bool QOne>
 TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares &sq, const PowBase &Q,
                                   const JPt &inf, bool doubles, limb bit, limb started, limb &dinf,
                                   limb &sinf) noexcept {
-    static_assert(M::kSpecial, "the built-in field only");
+    static_assert(M::kSpecial || M::kFold, "the built-in field or a field with its own fold");
     dinf = zero_mask(P.Y) | zero_mask(P.Z);
-    // The products that only feed products, fe_x2 or gost_lin are left
-    // partly reduced (lazy_*); every other value is below p.
+    // The products that only feed products, fe_x2 or step_lin are left
+    // partly reduced (lazy_*; fully reduced on a field with its own fold);
+    // every other value is below p.
     JPt d, s;
     Fe M2;  // 3*X^2 + a*Z^4
     if (c.a_seven) {
-        gost_lin<3, 7, false>(M2, sq.xx, sq.z4);
+        step_lin<3, 7, false>(m, M2, sq.xx, sq.z4);
     } else {
         Fe t;
         lazy_mul(m, t, sq.z4, c.a);
-        gost_lin<3, 1, false>(M2, sq.xx, t);
+        step_lin<3, 1, false>(m, M2, sq.xx, t);
     }
     // level 1
     Fe yy, yz, mm;
@@ -364,7 +365,7 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_mul(m, yqz, Q.Y, d.Z);
     lazy_sqr(m, y4, yy);
     if constexpr (!QOne) lazy_mul(m, zq, d.Z, Q.Z);
-    gost_lin<1, 8, true>(d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
+    step_lin<1, 8, true>(m, d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
     fe_cmov(d.X, inf.X, dinf);
     // level 3
     Fe U2, S2;
@@ -376,10 +377,10 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, U1, d.X, Q.z2);
     }
-    gost_sub_lazy(W, U1, U2);
-    const limb w_zero = gost_zero_mask_lazy(W);
-    gost_add_lazy(Tt, U1, U2);            // 2*U1 - W
-    gost_lin<4, 1, true>(dsx, xyy, d.X);  // S - X3
+    step_sub(m, W, U1, U2);
+    const limb w_zero = step_zero_mask(m, W);
+    step_add(m, Tt, U1, U2);                 // 2*U1 - W
+    step_lin<4, 1, true>(m, dsx, xyy, d.X);  // S - X3
     // level 4
     Fe y, W2;
     lazy_mul(m, y, dsx, M2);
@@ -389,7 +390,7 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, s.Z, zq, W);
     }
-    gost_lin<1, 8, true>(d.Y, y, y4);  // minus T = 8*Y^4
+    step_lin<1, 8, true>(m, d.Y, y, y4);  // minus T = 8*Y^4
     fe_cmov(d.Y, inf.Y, dinf);
     Fe S1, R, Mm;
     if constexpr (QOne) {
@@ -397,9 +398,9 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, S1, d.Y, Q.z3);
     }
-    gost_sub_lazy(R, S1, S2);
-    gost_add_lazy(Mm, S1, S2);  // 2*S1 - R
-    const limb equal = doubles ? w_zero & gost_zero_mask_lazy(R) : limb{0};
+    step_sub(m, R, S1, S2);
+    step_add(m, Mm, S1, S2);  // 2*S1 - R
+    const limb equal = doubles ? w_zero & step_zero_mask(m, R) : limb{0};
     const limb opposite = w_zero & ~equal;
     JPt twice = d;
     limb twice_inf = 0;
@@ -414,10 +415,10 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_mul(m, TW2, W2, Tt);
     lazy_mul(m, W3, W, W2);
     lazy_sqr(m, sq.zz, P.Z);
-    gost_sub_lazy(s.X, RR, TW2);
-    gost_canon(s.X);
+    step_sub(m, s.X, RR, TW2);
+    step_canon(m, s.X);
     Fe V;
-    gost_lin<1, 2, true>(V, TW2, s.X);
+    step_lin<1, 2, true>(m, V, TW2, s.X);
     fe_cmov(s.X, twice.X, equal);
     fe_cmov(s.X, inf.X, opposite);
     fe_select_step(P.X, s.X, d.X, bit, started);
@@ -427,8 +428,8 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_mul(m, WM, W3, Mm);
     lazy_sqr(m, sq.z4, sq.zz);
     lazy_sqr(m, sq.xx, P.X);
-    gost_sub_lazy(s.Y, RV, WM);
-    gost_canon(s.Y);
+    step_sub(m, s.Y, RV, WM);
+    step_canon(m, s.Y);
     if (c.half_exact) {
         fe_half(m, s.Y, s.Y);
     } else {
@@ -460,7 +461,8 @@ inline limb power_reduced_loop(const M &m, const Curve &c, const JPt &base, cons
     return power_result(none, started, inf, acc, result);
 }
 
-// power() in the built-in field for a base whose coordinates are below p:
+// power() in the built-in field (or a field with its own fold) for a base
+// whose coordinates are below p:
 // the same words and the same result, by the rescheduled step.
 template <class M>
 inline limb power_reduced(const M &m, const Curve &c, const JPt &base, const uint32_t *k, JPt &result,

@@ -211,11 +211,15 @@ bool fold_power(const LR34_10_2001_ctx *ctx, const JPt &base, const uint32_t *k,
         Curve c(ctx);
         c.a = from_record(m, ctx->p, c.a);
         c.half = from_record(m, ctx->p, c.half);
+        // a product by (p + 1)/2 is the halving
+        Fe half_p;
+        fe_half(m, half_p, fe_small(1));
+        c.half_exact = fe_equal(c.half, half_p);
         const JPt b{from_record(m, ctx->p, base.X), from_record(m, ctx->p, base.Y),
                     from_record(m, ctx->p, base.Z)};
         JPt r;
         const scoped_wipe wiped(r);
-        inf = power(m, c, b, k, r, meet_from);
+        inf = power_reduced(m, c, b, k, r, meet_from);
         result = {to_record(m, r.X), to_record(m, r.Y), to_record(m, r.Z)};
         return true;
     };

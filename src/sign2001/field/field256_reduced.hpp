@@ -337,4 +337,67 @@ inline limb gost_zero_mask_lazy(const Fe &a) noexcept {
 }
 inline bool gost_is_zero_lazy(const Fe &a) noexcept { return gost_zero_mask_lazy(a) != 0; }
 
+// ---- the operations of the rescheduled step for a modulus kind -----------
+// The built-in field's forms above, or for a field with its own fold its
+// fully reduced routines: every value of the step is then below p, and the
+// same field elements come out.
+namespace detail {
+template <unsigned K, class M>
+TAVEL_FE_INLINE void step_times(const M &m, Fe &r, const Fe &a) noexcept {
+    if constexpr (K == 1) {
+        r = a;
+    } else {
+        fe_small_multiple<static_cast<int>(K)>(m, r, a);
+    }
+}
+}  // namespace detail
+
+// KA*a + KB*b, or KA*a - KB*b when Neg, reduced.
+template <unsigned KA, unsigned KB, bool Neg, class M>
+TAVEL_FE_INLINE void step_lin(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    if constexpr (M::kFold) {
+        Fe x, y;
+        detail::step_times<KA>(m, x, a);
+        detail::step_times<KB>(m, y, b);
+        if constexpr (Neg) {
+            fe_sub(m, r, x, y);
+        } else {
+            fe_add(m, r, x, y);
+        }
+    } else {
+        static_assert(M::kSpecial, "the built-in field or a field with its own fold");
+        gost_lin<KA, KB, Neg>(r, a, b);
+    }
+}
+template <class M>
+TAVEL_FE_INLINE void step_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    if constexpr (M::kFold) {
+        fe_sub(m, r, a, b);
+    } else {
+        gost_sub_lazy(r, a, b);
+    }
+}
+template <class M>
+TAVEL_FE_INLINE void step_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+    if constexpr (M::kFold) {
+        fe_add(m, r, a, b);
+    } else {
+        gost_add_lazy(r, a, b);
+    }
+}
+// A value of the step brought below p.
+template <class M>
+TAVEL_FE_INLINE void step_canon(const M &, Fe &r) noexcept {
+    if constexpr (!M::kFold) gost_canon(r);
+}
+// All ones when a value of the step is 0 mod p.
+template <class M>
+TAVEL_FE_INLINE limb step_zero_mask(const M &, const Fe &a) noexcept {
+    if constexpr (M::kFold) {
+        return zero_mask(a);
+    } else {
+        return gost_zero_mask_lazy(a);
+    }
+}
+
 }  // namespace tavel::sign2001
