@@ -145,12 +145,18 @@ void with_engine(int L, Fn &&fn) noexcept {
 }
 
 // a = r mod m (r of n/kWordsPerLimb limbs, destroyed), without a branch on
-// r. The reduction leaves r below R: below m for an operand below m, and
-// below 2m anyway for m with its top bit set, where one more masked
-// subtraction is all it takes; other moduli take a fixed-count reduction.
-void store_reduced(uint32_t *a, eng::W *r, const eng::W *M, const uint32_t *m, int n) noexcept {
+// r. The reduction leaves r below R: below m for an operand below m (then
+// reduced says so and r is stored as it is), and below 2m anyway for m with
+// its top bit set, where one more masked subtraction is all it takes; other
+// moduli take a fixed-count reduction.
+void store_reduced(uint32_t *a, eng::W *r, const eng::W *M, const uint32_t *m, int n,
+                   bool reduced = false) noexcept {
     using namespace eng;
     const int L = n / kWordsPerLimb;
+    if (reduced) {
+        store_limbs(a, n, r, L);
+        return;
+    }
     if ((m[0] >> 31) != 0) {
         W br = 0;  // r - m borrows? Then nothing is subtracted; no copy kept.
         for (int j = 0; j < L; ++j) br = static_cast<W>((static_cast<DW>(r[j]) - M[j] - br) >> (2 * kWB - 1));
@@ -174,9 +180,10 @@ void store_reduced(uint32_t *a, eng::W *r, const eng::W *M, const uint32_t *m, i
 }
 
 // Product on native limbs for an n-word fast modulus with n a whole number
-// of limbs. bf(i) gives limb i of the second operand.
+// of limbs. bf(i) gives limb i of the second operand; b_below_m: the caller
+// knows that operand is below m, and so is the product then.
 template <class BF>
-void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
+void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n, bool b_below_m = false) noexcept {
     using namespace eng;
     const int L = n / kWordsPerLimb;
     W A[kMaxLimbs], M[kMaxLimbs], r[kMaxLimbs], t[2 * kMaxLimbs];
@@ -195,11 +202,33 @@ void fast_mont_mul(uint32_t *a, BF bf, const uint32_t *m, int n) noexcept {
             E::redc(r, t, M, mp);
         }
     });
-    store_reduced(a, r, M, m, n);
+    store_reduced(a, r, M, m, n, b_below_m);
     const std::size_t used = sizeof(W) * static_cast<unsigned>(L);  // only L limbs were written
     wipe(A, used);
     wipe(r, used);
     wipe(t, 2 * used);
+}
+
+// a = a*b*R^-1 mod m for a non-zero LModulus m of n words (1 <= n <= 64);
+// b_below_m: the caller knows b < m (one subtraction then does).
+void mont_mul_words(uint32_t *a, const uint32_t *b, const uint32_t *m, int n, bool b_below_m) noexcept {
+    if (fast_modulus(m, n) && n % eng::kWordsPerLimb == 0) {
+        fast_mont_mul(a, [b, n](int i) {
+            eng::W v;
+            eng::load_limbs(&v, 1, b, n - i * eng::kWordsPerLimb);
+            return v;
+        }, m, n, b_below_m);
+        return;
+    }
+    uint32_t aa[kMaxWords], bb[kMaxWords], mm[kMaxWords], r[kMaxWords];
+    to_le(mm, m, n);
+    to_le(aa, a, n);
+    to_le(bb, b, n);
+    mont_mul_le(r, aa, [&](int i) { return bb[i]; }, mm, m[n], n, b_below_m);
+    from_le(a, r, n);
+    wipe(aa, sizeof aa);
+    wipe(bb, sizeof bb);
+    wipe(r, sizeof r);
 }
 
 // ---- exponentiation on limbs ----------------------------------------------
@@ -386,7 +415,7 @@ int LToMont(uint32_t *dst, const uint32_t *a, const uint32_t *m, int n) noexcept
         uint32_t r2[kMaxWords];
         from_le(r2, r, n);
         std::memcpy(r, a, sizeof(uint32_t) * static_cast<unsigned>(n));
-        LMontMul(r, r2, mm, n);
+        mont_mul_words(r, r2, mm, n, true);  // R^2 mod m < m
         std::memcpy(dst, r, sizeof(uint32_t) * static_cast<unsigned>(n));
     } else {
         uint32_t x[2 * kMaxWords];
@@ -403,23 +432,9 @@ int LToMont(uint32_t *dst, const uint32_t *a, const uint32_t *m, int n) noexcept
 int LMontMul(uint32_t *a, const uint32_t *b, const uint32_t *m, int n) noexcept {
     if (n < 1 || n > kMaxWords) return 1;
     if (sig_iface(m, n) == 0) return 1;  // zero modulus: refused
-    if (fast_modulus(m, n) && n % eng::kWordsPerLimb == 0) {
-        fast_mont_mul(a, [b, n](int i) {
-            eng::W v;
-            eng::load_limbs(&v, 1, b, n - i * eng::kWordsPerLimb);
-            return v;
-        }, m, n);
-        return 0;
-    }
-    uint32_t aa[kMaxWords], bb[kMaxWords], mm[kMaxWords], r[kMaxWords];
-    to_le(mm, m, n);
-    to_le(aa, a, n);
-    to_le(bb, b, n);
-    mont_mul_le(r, aa, [&](int i) { return bb[i]; }, mm, m[n], n);
-    from_le(a, r, n);
-    wipe(aa, sizeof aa);
-    wipe(bb, sizeof bb);
-    wipe(r, sizeof r);
+    // The product by the one of n words (out of Montgomery form) is below m
+    // whatever a is: told by the address, not by any value.
+    mont_mul_words(a, b, m, n, b == one_of(n));
     return 0;
 }
 

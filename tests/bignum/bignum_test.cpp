@@ -328,6 +328,10 @@ TEST(BignumMont, ProductOfOperandsAboveM) {
                 EXPECT_LT(cmp(le_of(p), le_of(m)), 0) << n;
                 EXPECT_EQ(cmp(mod(mul(le_of(p), r), le_of(m)), mod(mul(le_of(a), le_of(b)), le_of(m))), 0)
                     << n << " " << zeros;
+                p = a;  // out of Montgomery form: the product by the one of LOne
+                LMontMul(p.data(), one_of(ni), M.data(), ni);
+                EXPECT_LT(cmp(le_of(p), le_of(m)), 0) << n;
+                EXPECT_EQ(cmp(mod(mul(le_of(p), r), le_of(m)), mod(le_of(a), le_of(m))), 0) << n;
             }
         }
     }
