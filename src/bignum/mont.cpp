@@ -356,13 +356,11 @@ void limbs_in(const LimbModulus &z, eng::W *out, const uint32_t *base, const uin
         eng::load_limbs(out, z.L, base, n);
         return;
     }
-    uint32_t bb[kMaxWords], r[kMaxWords], t[kMaxWords];
-    to_le(bb, base, n);
-    mont_mul_le(r, bb, [&](int i) { return z.rl[i]; }, z.mle, m[n], n, true);  // R_L mod m < m
-    from_le(t, r, n);
+    uint32_t r[kMaxWords], t[kMaxWords];
+    from_le(r, z.rl, n);
+    std::memcpy(t, base, sizeof(uint32_t) * static_cast<unsigned>(n));
+    mont_mul_words(t, r, m, n, true);  // R_L mod m < m
     eng::load_limbs(out, z.L, t, n);
-    wipe(bb, sizeof bb);
-    wipe(r, sizeof r);
     wipe(t, sizeof t);
 }
 
