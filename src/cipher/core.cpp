@@ -7,42 +7,13 @@
 
 namespace tavel::cipher {
 
-namespace {
-
-// One block, where latency rules. The byte at bits 23..16 takes two
-// operations to extract, so its lookup arrives last: the other three are
-// combined first (the empty asm keeps the compiler from reassociating the
-// XORs), and only one XOR, the rotation and the final XOR follow that last
-// load.
-template <const KeyOrder &Order, std::size_t Count>
-TAVEL_FORCE_INLINE void block_rounds(const uint32_t *T, const uint32_t k[8], uint32_t &a,
-                                     uint32_t &b) noexcept {
-    const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
-    const uint32_t *kp = k;  // see key_word
-    auto round = [&](uint32_t &dst, uint32_t src, uint32_t key) TAVEL_LAMBDA_INLINE {
-        const uint32_t x = src + key;
-        uint32_t t = (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]) ^ L[0][x >> 24];
-#if defined(__GNUC__) || defined(__clang__)
-        __asm__("" : "+r"(t));
-#endif
-        t ^= L[1][(x >> 16) & 0xff];
-        dst ^= rotl11(t);
-    };
-    run_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
-        using R = decltype(r);
-        if constexpr (R::into_b)
-            round(b, a, key_word(kp, R::key));
-        else
-            round(a, b, key_word(kp, R::key));
-    });
-}
-
-}  // namespace
 
 void encrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
                    uint32_t out[2]) noexcept {
     uint32_t a = in[0], b = in[1];
-    block_rounds<kEncryptOrder, 32>(T, k, a, b);
+    with_chain_form([&](auto bextr) {
+        chain_rounds<kEncryptOrder, 32, false, decltype(bextr)::value>(T, k, a, b);
+    });
     out[0] = b;
     out[1] = a;
 }
@@ -50,7 +21,9 @@ void encrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
 void decrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
                    uint32_t out[2]) noexcept {
     uint32_t a = in[0], b = in[1];
-    block_rounds<kDecryptOrder, 32>(T, k, a, b);
+    with_chain_form([&](auto bextr) {
+        chain_rounds<kDecryptOrder, 32, false, decltype(bextr)::value>(T, k, a, b);
+    });
     out[0] = b;
     out[1] = a;
 }
@@ -60,7 +33,9 @@ void decrypt_block(const uint32_t *T, const uint32_t k[8], const uint32_t in[2],
 void mac_step(const uint32_t *T, const uint32_t k[8], uint32_t state[2],
               const uint32_t data[2]) noexcept {
     uint32_t a = state[0] ^ data[0], b = state[1] ^ data[1];
-    block_rounds<kEncryptOrder, kMacRounds>(T, k, a, b);
+    with_chain_form([&](auto bextr) {
+        chain_rounds<kEncryptOrder, kMacRounds, false, decltype(bextr)::value>(T, k, a, b);
+    });
     state[0] = a;
     state[1] = b;
 }

@@ -39,12 +39,12 @@ void start_block(G28147_1989_gamma_ofb_ctx *ctx, const uint32_t *T, const uint32
 // Whole blocks of encryption, one after another: r holds the register
 // (the previous ciphertext block) and ends as the last one made; g the last
 // gamma block.
-template <bool Rotated>
-void encrypt_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
-                   std::size_t blocks, uint32_t r[2], uint32_t g[2]) noexcept {
+template <bool Rotated, bool Bextr>
+void encrypt_chain_form(const uint32_t *T, const uint32_t k[8], const uint8_t *src,
+                        uint8_t *dst, std::size_t blocks, uint32_t r[2], uint32_t g[2]) noexcept {
     uint32_t a[1] = {r[0]}, b[1] = {r[1]};
     for (; blocks > 0; --blocks, src += 8, dst += 8) {
-        stream_encrypt<1, Rotated>(T, k, a, b);
+        stream_encrypt<1, Rotated, Bextr>(T, k, a, b);
         g[0] = b[0];
         g[1] = a[0];
         a[0] = load_be32(src) ^ g[0];
@@ -54,6 +54,14 @@ void encrypt_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, u
     }
     r[0] = a[0];
     r[1] = b[0];
+}
+
+template <bool Rotated>
+void encrypt_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
+                   std::size_t blocks, uint32_t r[2], uint32_t g[2]) noexcept {
+    with_chain_form([&](auto bextr) {
+        encrypt_chain_form<Rotated, decltype(bextr)::value>(T, k, src, dst, blocks, r, g);
+    });
 }
 
 void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,

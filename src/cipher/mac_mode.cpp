@@ -23,19 +23,27 @@ constexpr uint32_t kMagic = TAVEL_MAGIC_MAC;
 
 // The cycle over `blocks` whole blocks of src, chained through state; d
 // ends as the last block's words.
-template <bool Rotated>
-void mac_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, std::size_t blocks,
-               uint32_t state[2], uint32_t d[2]) noexcept {
+template <bool Rotated, bool Bextr>
+void mac_chain_form(const uint32_t *T, const uint32_t k[8], const uint8_t *src,
+                    std::size_t blocks, uint32_t state[2], uint32_t d[2]) noexcept {
     uint32_t a = state[0], b = state[1];
     for (; blocks > 0; --blocks, src += 8) {
         d[0] = load_be32(src);
         d[1] = load_be32(src + 4);
         a ^= d[0];
         b ^= d[1];
-        stream_mac<Rotated>(T, k, a, b);
+        stream_mac<Rotated, Bextr>(T, k, a, b);
     }
     state[0] = a;
     state[1] = b;
+}
+
+template <bool Rotated>
+void mac_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, std::size_t blocks,
+               uint32_t state[2], uint32_t d[2]) noexcept {
+    with_chain_form([&](auto bextr) {
+        mac_chain_form<Rotated, decltype(bextr)::value>(T, k, src, blocks, state, d);
+    });
 }
 
 void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) noexcept {

@@ -7,6 +7,7 @@
 #include "core.hpp"
 #include "kernels.hpp"
 #include "sbox.hpp"
+#include "stream_lanes.hpp"
 
 namespace tavel::cipher {
 namespace {
@@ -18,9 +19,19 @@ void draw(Random_ctx *rng, uint32_t mask[8], uint32_t white[8]) noexcept {
 }
 
 // Encrypts the mask's four blocks under the whitening key with the built-in
-// tables (constant: nothing to expand).
+// tables (constant: nothing to expand, and their rotated form is built in),
+// in four interleaved lanes.
 void whiten(uint32_t mask[8], const uint32_t white[8]) noexcept {
-    encrypt_blocks(default_lookup(), white, mask, mask, 4);
+    uint32_t a[4], b[4];
+    for (int j = 0; j < 4; ++j) {
+        a[j] = mask[2 * j];
+        b[j] = mask[2 * j + 1];
+    }
+    encrypt_lanes<4>(StreamRound<true>{default_rotated_lookup()}, white, a, b);
+    for (int j = 0; j < 4; ++j) {
+        mask[2 * j] = b[j];
+        mask[2 * j + 1] = a[j];
+    }
 }
 
 void install(masked_key *mk, const uint32_t fresh[8]) noexcept {

@@ -50,6 +50,21 @@ constexpr G28147_1989_sbox make_default() {
 constexpr G28147_1989_sbox default_sbox_value = make_default();
 const G28147_1989_sbox default_sbox = default_sbox_value;
 
+namespace {
+constexpr rotated_tables make_rotated() {
+    rotated_tables r{};
+    for (int t = 0; t < 4; ++t)
+        for (int a = 0; a < 256; ++a) {
+            const uint32_t v = default_sbox_value.lookup[t][a];
+            r.t[t][a] = (v << 11) | (v >> 21);
+        }
+    return r;
+}
+}  // namespace
+
+constexpr rotated_tables default_rotated_value = make_rotated();
+const rotated_tables default_rotated = default_rotated_value;
+
 static_assert((default_sbox_value.lookup[0][0] ^ default_sbox_value.lookup[1][0] ^
                default_sbox_value.lookup[2][0] ^ default_sbox_value.lookup[3][0]) ==
               0x1D4675E4u);

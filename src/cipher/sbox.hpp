@@ -20,4 +20,12 @@ extern const G28147_1989_sbox default_sbox;
 
 inline const uint32_t *default_lookup() noexcept { return &default_sbox.lookup[0][0]; }
 
+// The built-in record's tables with the round's rotation folded in
+// (ROTL11 of every entry), for the library's own encryptions under it.
+struct rotated_tables {
+    alignas(64) uint32_t t[4][256];
+};
+extern const rotated_tables default_rotated;
+inline const uint32_t *default_rotated_lookup() noexcept { return &default_rotated.t[0][0]; }
+
 }  // namespace tavel::cipher

@@ -66,10 +66,14 @@ struct StreamRound {
 
 // N blocks through the 32-round encryption cycle: in (a, b) = (N1, N2),
 // out (N1, N2) = (b, a).
-template <std::size_t N, bool Rotated>
+// A single block (N = 1) runs as a chain (Bextr: chain_round's form).
+template <std::size_t N, bool Rotated, bool Bextr = false>
 TAVEL_FORCE_INLINE void stream_encrypt(const uint32_t *T, const uint32_t k[8], uint32_t a[N],
                                        uint32_t b[N]) noexcept {
-    encrypt_lanes<N>(StreamRound<Rotated>{T}, k, a, b);
+    if constexpr (N == 1)
+        chain_rounds<kEncryptOrder, 32, Rotated, Bextr>(T, k, a[0], b[0]);
+    else
+        encrypt_lanes<N>(StreamRound<Rotated>{T}, k, a, b);
 }
 
 // N gamma blocks (b[j], a[j]) = (N1, N2), as made by stream_encrypt, XORed
@@ -85,13 +89,10 @@ inline void xor_gamma_lanes(const uint8_t *src, uint8_t *dst, const uint32_t a[N
 }
 
 // The 16-round MAC cycle on (a, b) = state ^ data; the result stays (a, b).
-template <bool Rotated>
+template <bool Rotated, bool Bextr>
 TAVEL_FORCE_INLINE void stream_mac(const uint32_t *T, const uint32_t k[8], uint32_t &a,
                                    uint32_t &b) noexcept {
-    uint32_t x[1] = {a}, y[1] = {b};
-    lanes_rounds<kEncryptOrder, kMacRounds, 1>(StreamRound<Rotated>{T}, k, x, y);
-    a = x[0];
-    b = y[0];
+    chain_rounds<kEncryptOrder, kMacRounds, Rotated, Bextr>(T, k, a, b);
 }
 
 }  // namespace tavel::cipher

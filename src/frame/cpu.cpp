@@ -30,6 +30,7 @@ unsigned read_processor() noexcept {
     if (__get_cpuid_max(0, nullptr) >= 7) {
         __cpuid_count(7, 0, a, b, c, d);
         if (ymm && (b & (1u << 5)) != 0) f |= kAvx2;
+        if ((b & (1u << 3)) != 0) f |= kBmi1;
         if ((b & (1u << 8)) != 0) f |= kBmi2;
         if ((b & (1u << 19)) != 0) f |= kAdx;
     }

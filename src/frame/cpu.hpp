@@ -15,6 +15,7 @@ enum Feature : unsigned {
     kAvx2 = 1u << 3,   // AVX2 with the YMM state enabled by the system
     kBmi2 = 1u << 4,   // mulx
     kAdx = 1u << 5,    // adcx, adox
+    kBmi1 = 1u << 6,   // bextr
 };
 
 // The detected features, or those set by restrict_to; 0 before the first use.
