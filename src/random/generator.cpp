@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: BSD-2-Clause
 // Copyright (c) 2026 the tavel authors
 // Generator steps, output words and the exported draws.
+#include "../frame/cpu.hpp"
 #include "../frame/frame.hpp"
 #include "random.hpp"
 
@@ -46,8 +47,32 @@ uint32_t output(const Random_ctx *ctx) noexcept {
     return w;
 }
 
+namespace {
+
+// The SSE2 form where the processor has it: its registers hold the lanes,
+// so nothing of them is left in memory but the caller's output and the
+// context (the 32-bit builds, short of registers, may spill some: the stack
+// they used is wiped).
+bool vector_draw(Random_ctx *ctx, void *out, std::size_t nwords) noexcept {
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+    if (cpu::has(cpu::kSse2)) {
+        fill_words_sse2(ctx->gen, out, nwords);
+#if defined(__i386__)
+        wipe_stack<256>();
+#endif
+        return true;
+    }
+#else
+    (void)ctx, (void)out, (void)nwords;
+#endif
+    return false;
+}
+
+}  // namespace
+
 void fill_words(Random_ctx *ctx, uint32_t *w, std::size_t nwords) noexcept {
     ensure_seeded(ctx);
+    if (vector_draw(ctx, w, nwords)) return;
     Lanes l(ctx);
     for (std::size_t i = 0; i < nwords; ++i) w[i] = l.next();
     l.store(ctx);
@@ -58,6 +83,14 @@ void fill_bytes(Random_ctx *ctx, void *out, int32_t nbytes) noexcept {
     if (nbytes <= 0) return;  // a negative count is treated as zero
     auto *b = static_cast<uint8_t *>(out);
     auto left = static_cast<std::size_t>(nbytes);
+    if (vector_draw(ctx, b, left / 4)) {
+        if (left % 4 != 0) {
+            uint8_t tail[4];
+            vector_draw(ctx, tail, 1);
+            std::memcpy(b + left / 4 * 4, tail, left % 4);
+        }
+        return;
+    }
     Lanes l(ctx);
     for (; left >= 4; left -= 4, b += 4) store_le32(b, l.next());
     if (left > 0) {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/cpu.hpp"
 #include "random/random.hpp"
 #include "support/test_support.hpp"
 #include "tavel.h"
@@ -30,9 +31,12 @@ struct Model {
 
 // Word and byte draws of every length up to a few words, from several
 // states, one after another: the words, the bytes (least significant first,
-// a partial last word cut) and the state after each draw.
+// a partial last word cut) and the state after each draw; with the vector
+// form of the steps and with the portable one.
 TEST(RandomDraws, WordsAndBytesEqualTheLaneModel) {
-    for (uint32_t base : {0x243F6A88u, 0u, 0xffffffffu, 0x0000ffffu}) {
+    for (unsigned mask : {~0u, 0u})
+    for (uint32_t base : {0x243F6A88u, 0u, 0xffffffffu, 0x0000ffffu, 0x80008000u, 0x7fff8000u}) {
+        tavel::cpu::restrict_to(mask);
         Random_ctx r = forced_rng(base);
         Model m(r);
         for (int n = 0; n <= 37; ++n) {
@@ -50,6 +54,7 @@ TEST(RandomDraws, WordsAndBytesEqualTheLaneModel) {
             EXPECT_EQ(b[n], 0x5a);
             ASSERT_EQ(std::memcmp(r.gen, m.g, sizeof m.g), 0) << base << " " << n;
         }
+        tavel::cpu::restrict_to(~0u);
     }
 }
 
