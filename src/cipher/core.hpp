@@ -194,6 +194,35 @@ TAVEL_FORCE_INLINE void chain_rounds(const uint32_t *T, const uint32_t k[8], uin
     });
 }
 
+// Four independent chains through the 32-round encryption, the rounds of
+// all four issued together (the processor overlaps their latencies): blocks
+// (N1, N2) = (x[2j], x[2j+1]) in place. The lanes are named variables, so
+// that the compiler keeps each in a register of its own.
+template <bool Rotated, bool Bextr>
+TAVEL_FORCE_INLINE void chain_encrypt4(const uint32_t *T, const uint32_t k[8],
+                                       uint32_t x[8]) noexcept {
+    uint32_t a0 = x[0], b0 = x[1], a1 = x[2], b1 = x[3];
+    uint32_t a2 = x[4], b2 = x[5], a3 = x[6], b3 = x[7];
+    const uint32_t *kp = k;  // see key_word
+    loop_rounds<kEncryptOrder>([&](auto r) TAVEL_LAMBDA_INLINE {
+        using R = decltype(r);
+        const uint32_t key = key_word(kp, R::key);
+        if constexpr (R::into_b) {
+            chain_round<Rotated, Bextr>(T, b0, a0, key);
+            chain_round<Rotated, Bextr>(T, b1, a1, key);
+            chain_round<Rotated, Bextr>(T, b2, a2, key);
+            chain_round<Rotated, Bextr>(T, b3, a3, key);
+        } else {
+            chain_round<Rotated, Bextr>(T, a0, b0, key);
+            chain_round<Rotated, Bextr>(T, a1, b1, key);
+            chain_round<Rotated, Bextr>(T, a2, b2, key);
+            chain_round<Rotated, Bextr>(T, a3, b3, key);
+        }
+    });
+    x[0] = b0, x[1] = a0, x[2] = b1, x[3] = a1;
+    x[4] = b2, x[5] = a2, x[6] = b3, x[7] = a3;
+}
+
 // Forms the plain key K_i = masked_i + mask_i in k.
 inline void unmask_key(const masked_key *mk, uint32_t k[8]) noexcept {
     for (int i = 0; i < 8; ++i) k[i] = mk->masked[i] + mk->mask[i];

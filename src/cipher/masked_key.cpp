@@ -22,16 +22,8 @@ void draw(Random_ctx *rng, uint32_t mask[8], uint32_t white[8]) noexcept {
 // tables (constant: nothing to expand, and their rotated form is built in),
 // in four interleaved lanes.
 void whiten(uint32_t mask[8], const uint32_t white[8]) noexcept {
-    uint32_t a[4], b[4];
-    for (int j = 0; j < 4; ++j) {
-        a[j] = mask[2 * j];
-        b[j] = mask[2 * j + 1];
-    }
-    encrypt_lanes<4>(StreamRound<true>{default_rotated_lookup()}, white, a, b);
-    for (int j = 0; j < 4; ++j) {
-        mask[2 * j] = b[j];
-        mask[2 * j + 1] = a[j];
-    }
+    // The round without bextr: four lanes of it fit the registers.
+    chain_encrypt4<true, false>(default_rotated_lookup(), white, mask);
 }
 
 void install(masked_key *mk, const uint32_t fresh[8]) noexcept {
