@@ -42,7 +42,8 @@ int block_crypt(G28147_1989_block_ctx *ctx, const void *in, void *out, int32_t n
             left -= n;
         }
         wipe(k, sizeof k);
-        wipe(buf, sizeof buf);
+        const auto all = static_cast<std::size_t>(nblocks);
+        wipe(buf, 8 * (all < kChunk ? all : kChunk));  // what of it was used
     }
     masked_key_finish(&ctx->key, job);
     return TAVEL_OK;

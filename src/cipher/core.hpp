@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "../frame/cpu.hpp"
+#include "chain_round.hpp"
 #include "schedule.hpp"
 #include "tavel.h"
 
@@ -44,120 +45,6 @@ TAVEL_FORCE_INLINE uint32_t key_word(const uint32_t *&k, std::size_t i) noexcept
     __asm__("" : "+r"(k));
 #endif
     return k[i];
-}
-
-// One round of a single chain, where latency rules: dst ^= f(src + key).
-// Rotated tables (R[i] = ROTL11(T[i])) leave the rotation out of the round.
-//
-// On x86 it is written out, so that its critical path is what it should be:
-// the lookups run together and only as many XOR levels follow them as five
-// terms (with plain tables: four, then the rotation) need, the last level
-// waiting for the lookup whose index is ready last. Bextr (BMI1) takes the
-// third byte out in one operation instead of two, so that all four lookups
-// start together: on x86-64, with a register to spare for its control
-// word. About 10 cycles a round where an indexed load takes 5.
-template <bool Rotated, bool Bextr>
-TAVEL_FORCE_INLINE void chain_round(const uint32_t *T, uint32_t &dst, uint32_t src,
-                                    uint32_t key) noexcept {
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-    if constexpr (Bextr) {
-        uintptr_t x, i, j, w;
-        if constexpr (Rotated) {
-            __asm__(
-                "movl %[src], %k[x]\n\t"
-                "addl %[key], %k[x]\n\t"
-                "movzbl %b[x], %k[i]\n\t"
-                "movzbl %h[x], %k[j]\n\t"
-                "movl %k[x], %k[w]\n\t"
-                "shrl $24, %k[w]\n\t"
-                "bextrl %[c], %k[x], %k[x]\n\t"
-                "xorl 3072(%[T],%q[i],4), %[dst]\n\t"
-                "movl 2048(%[T],%q[j],4), %k[j]\n\t"
-                "xorl (%[T],%q[w],4), %k[j]\n\t"
-                "xorl 1024(%[T],%q[x],4), %[dst]\n\t"
-                "xorl %k[j], %[dst]"
-                : [dst] "+r"(dst), [x] "=&Q"(x), [i] "=&Q"(i), [j] "=&Q"(j), [w] "=&r"(w)
-                : [src] "r"(src), [key] "rm"(key), [T] "r"(T), [c] "r"(0x0810u)
-                : "cc");
-        } else {
-            __asm__(
-                "movl %[src], %k[x]\n\t"
-                "addl %[key], %k[x]\n\t"
-                "movzbl %b[x], %k[i]\n\t"
-                "movzbl %h[x], %k[j]\n\t"
-                "movl %k[x], %k[w]\n\t"
-                "shrl $24, %k[w]\n\t"
-                "bextrl %[c], %k[x], %k[x]\n\t"
-                "movl 3072(%[T],%q[i],4), %k[i]\n\t"
-                "xorl 2048(%[T],%q[j],4), %k[i]\n\t"
-                "movl (%[T],%q[w],4), %k[w]\n\t"
-                "xorl 1024(%[T],%q[x],4), %k[w]\n\t"
-                "xorl %k[i], %k[w]\n\t"
-                "roll $11, %k[w]\n\t"
-                "xorl %k[w], %[dst]"
-                : [dst] "+r"(dst), [x] "=&Q"(x), [i] "=&Q"(i), [j] "=&Q"(j), [w] "=&r"(w)
-                : [src] "r"(src), [key] "rm"(key), [T] "r"(T), [c] "r"(0x0810u)
-                : "cc");
-        }
-        return;
-    }
-#endif
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-    // Indices as pointer-wide registers, written through their 32-bit names.
-#if defined(__x86_64__)
-#define TAVEL_IX(r) "%q[" #r "]"
-#else
-#define TAVEL_IX(r) "%k[" #r "]"
-#endif
-    uintptr_t x, i, u;
-    if constexpr (Rotated) {
-        __asm__(
-            "movl %[src], %k[x]\n\t"
-            "addl %[key], %k[x]\n\t"
-            "movzbl %b[x], %k[i]\n\t"
-            "xorl 3072(%[T]," TAVEL_IX(i) ",4), %[dst]\n\t"
-            "movzbl %h[x], %k[i]\n\t"
-            "movl 2048(%[T]," TAVEL_IX(i) ",4), %k[u]\n\t"
-            "movl %k[x], %k[i]\n\t"
-            "shrl $24, %k[i]\n\t"
-            "xorl (%[T]," TAVEL_IX(i) ",4), %k[u]\n\t"
-            "shrl $16, %k[x]\n\t"
-            "movzbl %b[x], %k[x]\n\t"
-            "xorl %k[u], %[dst]\n\t"
-            "xorl 1024(%[T]," TAVEL_IX(x) ",4), %[dst]"
-            : [dst] "+r"(dst), [x] "=&Q"(x), [i] "=&Q"(i), [u] "=&r"(u)
-            : [src] "r"(src), [key] "rm"(key), [T] "r"(T)
-            : "cc");
-    } else {
-        __asm__(
-            "movl %[src], %k[x]\n\t"
-            "addl %[key], %k[x]\n\t"
-            "movzbl %b[x], %k[i]\n\t"
-            "movl 3072(%[T]," TAVEL_IX(i) ",4), %k[u]\n\t"
-            "movzbl %h[x], %k[i]\n\t"
-            "xorl 2048(%[T]," TAVEL_IX(i) ",4), %k[u]\n\t"
-            "movl %k[x], %k[i]\n\t"
-            "shrl $24, %k[i]\n\t"
-            "shrl $16, %k[x]\n\t"
-            "movzbl %b[x], %k[x]\n\t"
-            "movl 1024(%[T]," TAVEL_IX(x) ",4), %k[x]\n\t"
-            "xorl (%[T]," TAVEL_IX(i) ",4), %k[u]\n\t"
-            "roll $11, %k[x]\n\t"
-            "roll $11, %k[u]\n\t"
-            "xorl %k[x], %[dst]\n\t"
-            "xorl %k[u], %[dst]"
-            : [dst] "+r"(dst), [x] "=&Q"(x), [i] "=&Q"(i), [u] "=&r"(u)
-            : [src] "r"(src), [key] "rm"(key), [T] "r"(T)
-            : "cc");
-    }
-#undef TAVEL_IX
-#else
-    const auto *L = reinterpret_cast<const uint32_t(*)[256]>(T);
-    const uint32_t x = src + key;
-    const uint32_t t = L[0][x >> 24] ^ L[1][(x >> 16) & 0xff] ^ L[2][(x >> 8) & 0xff] ^
-                       L[3][x & 0xff];
-    dst ^= Rotated ? t : rotl11(t);
-#endif
 }
 
 // Whether chain_round's bextr form runs here.

@@ -77,6 +77,7 @@ void gamma_batches(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_
                    const uint8_t *src, uint8_t *dst, std::size_t blocks, uint32_t last[2],
                    mask_job &job) noexcept {
     uint32_t words[2 * kBatchBlocks];
+    const std::size_t used = blocks < kBatchBlocks ? blocks : kBatchBlocks;
     while (blocks > 0) {
         const std::size_t n = blocks < kBatchBlocks ? blocks : kBatchBlocks;
         for (std::size_t i = 0; i < n; ++i) {
@@ -95,7 +96,7 @@ void gamma_batches(const uint32_t *T, const uint32_t k[8], uint32_t &n3, uint32_
             last[1] = words[2 * n - 1];
         }
     }
-    wipe(words, sizeof words);
+    wipe(words, 8 * used);
 }
 
 void gamma_stream(G28147_1989_gamma_ctx *ctx, const uint8_t *src, uint8_t *dst,

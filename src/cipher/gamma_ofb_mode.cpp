@@ -150,7 +150,7 @@ void decrypt_batch(const uint32_t *T, const uint32_t k[8], const uint8_t *src, u
         store_be32(dst + 4 * i, load_be32(src + 4 * i) ^ words[i]);
     g[0] = words[2 * n - 2];
     g[1] = words[2 * n - 1];
-    wipe(words, sizeof words);
+    wipe(words, 8 * n);
 }
 
 void ofb_decrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,

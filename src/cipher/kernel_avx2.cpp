@@ -3,6 +3,7 @@
 // The byte-sliced kernel on AVX2: groups of 32 blocks. Only this file is
 // compiled for AVX2; it runs only where the processor reports it.
 #include "kernels.hpp"
+#include "chain_round.hpp"
 #include "target.hpp"
 
 #if defined(TAVEL_CIPHER_X86)

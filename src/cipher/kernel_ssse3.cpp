@@ -3,6 +3,7 @@
 // The byte-sliced kernel on SSSE3: groups of 16 blocks. Only this file is
 // compiled for SSSE3; it runs only where the processor reports it.
 #include "kernels.hpp"
+#include "chain_round.hpp"
 #include "target.hpp"
 
 #if defined(TAVEL_CIPHER_X86)

@@ -54,7 +54,8 @@ bool masking_kernel_for(std::size_t nblocks) noexcept;
 
 // Encrypts or decrypts nblocks blocks (masking_kernel_for(nblocks) must hold)
 // and, in the same rounds, the four blocks of mask in place under the key
-// white with the tables D. in and out may be the same array.
+// white with the tables D, rotated (ROTL11 of each entry). in and out may be
+// the same array.
 void crypt_blocks_masking(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
                           uint32_t *out, std::size_t nblocks, bool decrypt, const uint32_t *D,
                           const uint32_t white[8], uint32_t mask[8]) noexcept;
@@ -106,7 +107,7 @@ void crypt_words_ssse3(const nibble_tables &n, const uint32_t k[8], const uint32
                        uint32_t *out, std::size_t nblocks, bool decrypt) noexcept;
 // The same on one or two groups (nblocks one or two times the words per
 // register), encrypting in the same rounds the four blocks of mask in place
-// under the key white with the tables D, in general registers.
+// under the key white with the rotated tables D, in general registers.
 void crypt_words_masking_avx2(const nibble_tables &n, const uint32_t k[8], const uint32_t *in,
                               uint32_t *out, std::size_t nblocks, bool decrypt,
                               const uint32_t *D, const uint32_t white[8],

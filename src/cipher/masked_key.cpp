@@ -58,7 +58,7 @@ void crypt_blocks_remasking(const uint32_t *T, const uint32_t k[8], const uint32
                             uint32_t *out, std::size_t nblocks, bool decrypt,
                             mask_job &job) noexcept {
     if (!job.whitened && masking_kernel_for(nblocks)) {
-        crypt_blocks_masking(T, k, in, out, nblocks, decrypt, default_lookup(), job.white,
+        crypt_blocks_masking(T, k, in, out, nblocks, decrypt, default_rotated_lookup(), job.white,
                              job.mask);
         job.whitened = true;
     } else if (decrypt) {

@@ -129,34 +129,36 @@ TAVEL_FORCE_INLINE void crypt_words(const nibble_tables &n, const uint32_t k[8],
 }
 
 // A fresh key mask's four blocks in general registers, encrypted under its
-// whitening key with the built-in tables (D) in the rounds of a vector run:
-// the vector run waits on its latency, the scalar lanes keep the other units
-// busy meanwhile.
+// whitening key with the built-in tables in the rounds of a vector run: the
+// vector run waits on its latency, the scalar lanes keep the integer units
+// busy meanwhile. R holds the built-in tables with the rotation folded in;
+// the lanes are named members, so that each stays in a register.
 struct MaskLanes {
     static constexpr bool kUnrolled = true;
-    const uint32_t *D;
+    const uint32_t *R;
     const uint32_t *white;
-    uint32_t a[4], b[4];
+    uint32_t a0, b0, a1, b1, a2, b2, a3, b3;
 
     template <std::size_t Index>
     TAVEL_FORCE_INLINE void round() noexcept {
-        constexpr std::size_t key = kEncryptOrder[Index];
-        const auto *L = reinterpret_cast<const uint32_t(*)[256]>(D);
-        for (int j = 0; j < 4; ++j) {
-            const uint32_t x = (Index % 2 == 0 ? a[j] : b[j]) + white[key];
-            uint32_t y = (L[0][x >> 24] ^ L[1][(x >> 16) & 0xff]) ^
-                         (L[2][(x >> 8) & 0xff] ^ L[3][x & 0xff]);
-            y = (y << 11) | (y >> 21);
-#if defined(__GNUC__) || defined(__clang__)
-            __asm__("" : "+r"(y));  // scalar, not vector code
-#endif
-            (Index % 2 == 0 ? b[j] : a[j]) ^= y;
+        const uint32_t key = white[kEncryptOrder[Index]];
+        if constexpr (Index % 2 == 0) {
+            chain_round<true, false>(R, b0, a0, key);
+            chain_round<true, false>(R, b1, a1, key);
+            chain_round<true, false>(R, b2, a2, key);
+            chain_round<true, false>(R, b3, a3, key);
+        } else {
+            chain_round<true, false>(R, a0, b0, key);
+            chain_round<true, false>(R, a1, b1, key);
+            chain_round<true, false>(R, a2, b2, key);
+            chain_round<true, false>(R, a3, b3, key);
         }
     }
 };
 
 // crypt_words for one or two groups (nblocks V::kWords or 2 V::kWords),
-// encrypting mask[8] in place under white[8] with the built-in tables D.
+// encrypting mask[8] in place under white[8] with the rotated built-in
+// tables D.
 template <class V>
 TAVEL_FORCE_INLINE void crypt_words_masking(const nibble_tables &n, const uint32_t k[8],
                                             const uint32_t *in, uint32_t *out,
@@ -168,11 +170,7 @@ TAVEL_FORCE_INLINE void crypt_words_masking(const nibble_tables &n, const uint32
     load_word_consts<V>(n, c);
     R key[8];
     for (int i = 0; i < 8; ++i) key[i] = V::set32(static_cast<int>(k[i]));
-    MaskLanes m{D, white, {}, {}};
-    for (int j = 0; j < 4; ++j) {
-        m.a[j] = mask[2 * j];
-        m.b[j] = mask[2 * j + 1];
-    }
+    MaskLanes m{D, white, mask[0], mask[1], mask[2], mask[3], mask[4], mask[5], mask[6], mask[7]};
     const bool two = nblocks > V::kWords;
     if (decrypt) {
         if (two)
@@ -185,15 +183,11 @@ TAVEL_FORCE_INLINE void crypt_words_masking(const nibble_tables &n, const uint32
         else
             crypt_word_groups<V, 1, kEncryptOrder>(c, key, in, out, m);
     }
-    for (int j = 0; j < 4; ++j) {
-        mask[2 * j] = m.b[j];
-        mask[2 * j + 1] = m.a[j];
-    }
+    mask[0] = m.b0, mask[1] = m.a0, mask[2] = m.b1, mask[3] = m.a1;
+    mask[4] = m.b2, mask[5] = m.a2, mask[6] = m.b3, mask[7] = m.a3;
     for (auto &r : key) V::store(&r, V::zero());
-    for (auto &w : m.a) w = 0;
-    for (auto &w : m.b) w = 0;
 #if defined(__GNUC__) || defined(__clang__)
-    __asm__ __volatile__("" : : "r"(key), "r"(&m) : "memory");
+    __asm__ __volatile__("" : : "r"(key) : "memory");
 #endif
 }
 
