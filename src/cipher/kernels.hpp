@@ -116,8 +116,9 @@ void crypt_words_masking_ssse3(const nibble_tables &n, const uint32_t k[8], cons
                                uint32_t *out, std::size_t nblocks, bool decrypt,
                                const uint32_t *D, const uint32_t white[8],
                                uint32_t mask[8]) noexcept;
-// expand_sbox on SSE2 (sbox_sse2.cpp).
+// expand_sbox on SSE2 (sbox_sse2.cpp) and AVX2 (sbox_avx2.cpp).
 void expand_sbox_sse2(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept;
+void expand_sbox_avx2(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept;
 #endif
 
 }  // namespace tavel::cipher

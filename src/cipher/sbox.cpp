@@ -75,6 +75,10 @@ void expand_sbox(const uint8_t rows[8][16], uint32_t lookup[4][256]) noexcept {
     // re-expanding a record that other threads are reading never changes
     // what they see.
 #if defined(TAVEL_CIPHER_X86)
+    if (cpu::has(cpu::kAvx2)) {
+        expand_sbox_avx2(rows, lookup);
+        return;
+    }
     if (cpu::has(cpu::kSse2)) {
         expand_sbox_sse2(rows, lookup);
         return;

@@ -79,13 +79,18 @@ TEST(Sbox, EveryFormExpandsArbitraryRows) {
             for (auto &t : s.lookup)
                 for (auto &v : t) v = (x = x * 1664525u + 1013904223u);
             if (round == 0) std::memset(s.lookup, 0, sizeof s.lookup);
-            tavel::cipher::expand_sbox(s.rows, s.lookup);
-            for (int t = 0; t < 4; ++t)
-                for (int a = 0; a < 256; ++a) {
-                    const uint32_t b = ((static_cast<uint32_t>(s.rows[2 * t][a >> 4]) << 4) ^
-                                        s.rows[2 * t + 1][a & 15]) & 0xffu;
-                    ASSERT_EQ(s.lookup[t][a], b << (24 - 8 * t)) << t << " " << a;
-                }
+            // Then the expanded record with one word changed: that run is
+            // rewritten, the rest left.
+            for (int pass = 0; pass < 2; ++pass) {
+                if (pass == 1) s.lookup[round % 4][(x >> 8) & 255] ^= 1u << (x & 31);
+                tavel::cipher::expand_sbox(s.rows, s.lookup);
+                for (int t = 0; t < 4; ++t)
+                    for (int a = 0; a < 256; ++a) {
+                        const uint32_t b = ((static_cast<uint32_t>(s.rows[2 * t][a >> 4]) << 4) ^
+                                            s.rows[2 * t + 1][a & 15]) & 0xffu;
+                        ASSERT_EQ(s.lookup[t][a], b << (24 - 8 * t)) << t << " " << a;
+                    }
+            }
         }
     }
 }
