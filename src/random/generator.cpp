@@ -49,17 +49,14 @@ uint32_t output(const Random_ctx *ctx) noexcept {
 
 namespace {
 
-// The SSE2 form where the processor has it: its registers hold the lanes,
-// so nothing of them is left in memory but the caller's output and the
-// context (the 32-bit builds, short of registers, may spill some: the stack
-// they used is wiped).
+// The SSE2 form on x86-64: its registers hold the lanes, so nothing of them
+// is left in memory but the caller's output and the context. (The 32-bit
+// builds keep the scalar lanes: there the vector form's state and
+// multipliers do not fit the eight vector registers, and it is no faster.)
 bool vector_draw(Random_ctx *ctx, void *out, std::size_t nwords) noexcept {
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if (cpu::has(cpu::kSse2)) {
         fill_words_sse2(ctx->gen, out, nwords);
-#if defined(__i386__)
-        wipe_stack<256>();
-#endif
         return true;
     }
 #else

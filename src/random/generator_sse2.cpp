@@ -4,20 +4,15 @@
 // 64-bit slots (the even lanes in two, the odd ones in two), each lane word in
 // the low half of its slot, so that one unsigned 32 x 32 multiplication steps
 // two lanes and a step is four of them with their masks, shifts and additions
-// beside. The output words are folded four steps at a time. Only this file is
-// compiled for SSE2 (the 32-bit builds run it only where the processor
-// reports it).
+// beside. The output words are folded four steps at a time. x86-64 only
+// (where SSE2 is always there).
 #include "random.hpp"
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <emmintrin.h>
 
 #include <cstddef>
 #include <cstdint>
-
-#include "../cipher/target.hpp"
-
-TAVEL_TARGET_BEGIN("sse2")
 
 namespace tavel::random {
 namespace {
@@ -79,5 +74,4 @@ void fill_words_sse2(uint32_t gen[8], void *out, std::size_t nwords) noexcept {
 
 }  // namespace tavel::random
 
-TAVEL_TARGET_END
 #endif

@@ -30,9 +30,9 @@ void fill_bytes(Random_ctx *ctx, void *out, int32_t nbytes) noexcept;
 // The same draw as fill_bytes(ctx, w, 4 * nwords), delivered as host words.
 void fill_words(Random_ctx *ctx, uint32_t *w, std::size_t nwords) noexcept;
 
-#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-// fill_words on SSE2 (generator_sse2.cpp), from the lanes gen of a seeded
-// context into out, nwords little-endian words (any alignment).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// fill_words on SSE2 (generator_sse2.cpp, x86-64), from the lanes gen of a
+// seeded context into out, nwords little-endian words (any alignment).
 void fill_words_sse2(uint32_t gen[8], void *out, std::size_t nwords) noexcept;
 #endif
 
