@@ -2,13 +2,14 @@
 // Copyright (c) 2026 the tavel authors
 // GOST R 34.11-94 (test parameters) on 64 KiB and 64-byte messages: ours
 // against rhash, libgcrypt and nettle, whole message per iteration (context
-// set up, data, result).
+// set up, data, result); ours also under a box that is not a well-known one.
 #include <benchmark/benchmark.h>
 #include <gcrypt.h>
 #include <nettle/gosthash94.h>
 #include <rhash.h>
 
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "cipher/sbox.hpp"
@@ -51,6 +52,25 @@ void BM_Hash_Tavel_NoInit(benchmark::State &st) {
     for (auto _ : st) {
         R34_11_1994_ctx ctx;
         std::memcpy(&ctx, &fresh, sizeof ctx);
+        Tavel_R34_11_1994_update(&ctx, m.data(), static_cast<int32_t>(m.size()));
+        Tavel_R34_11_1994_final(&ctx, out);
+        benchmark::DoNotOptimize(out);
+    }
+    st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * m.size()));
+}
+
+// A box that is not one of the well-known ones (the test rows with two
+// entries of one row swapped): the rounds run on the record's own tables.
+void BM_Hash_Tavel_OtherBox(benchmark::State &st) {
+    const auto m = message(static_cast<size_t>(st.range(0)));
+    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
+    std::swap(sbox.rows[0][0], sbox.rows[0][1]);
+    Random_ctx rng{};
+    uint8_t out[32];
+    for (auto _ : st) {
+        R34_11_1994_ctx ctx;
+        Tavel_R34_11_1994_clear(&ctx);
+        Tavel_R34_11_1994_init(&ctx, &sbox, &rng, nullptr);
         Tavel_R34_11_1994_update(&ctx, m.data(), static_cast<int32_t>(m.size()));
         Tavel_R34_11_1994_final(&ctx, out);
         benchmark::DoNotOptimize(out);
@@ -110,6 +130,7 @@ void BM_Hash_Nettle(benchmark::State &st) {
 
 BENCHMARK(BM_Hash_Tavel)->Arg(64 * 1024)->Arg(64);
 BENCHMARK(BM_Hash_Tavel_NoInit)->Arg(64 * 1024)->Arg(64);
+BENCHMARK(BM_Hash_Tavel_OtherBox)->Arg(64 * 1024)->Arg(64);
 BENCHMARK(BM_Hash_Tavel_InitOnly);
 BENCHMARK(BM_Hash_Rhash)->Arg(64 * 1024)->Arg(64);
 BENCHMARK(BM_Hash_Gcrypt)->Arg(64 * 1024)->Arg(64);

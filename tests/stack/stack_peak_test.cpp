@@ -16,6 +16,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #if defined(_WIN32)
@@ -246,15 +247,20 @@ void cipher_and_hash(Peaks &m) {
               [&] { EXPECT_EQ(Tavel_G28147_1989_mac_file_const(file.c_str(), mac.data()), 0); });
     std::remove(file.c_str());
 
-    R34_11_1994_ctx h;
-    Tavel_R34_11_1994_clear(&h);
-    m.measure("Tavel_R34_11_1994_init",
-              [&] { Tavel_R34_11_1994_init(&h, &sbox, &rng, nullptr); });
-    for (int32_t n : lengths)
-        m.measure("Tavel_R34_11_1994_update",
-                  [&] { Tavel_R34_11_1994_update(&h, data.data(), n); });
-    m.measure("Tavel_R34_11_1994_final", [&] { Tavel_R34_11_1994_final(&h, out.data()); });
-    m.measure("Tavel_R34_11_1994_clear", [&] { Tavel_R34_11_1994_clear(&h); });
+    // The hash under the built-in box (precomputed tables) and under another
+    // one (the round tables of long updates built in the call's frame).
+    for (int other = 0; other < 2; ++other) {
+        if (other != 0) std::swap(sbox.rows[0][0], sbox.rows[0][1]);
+        R34_11_1994_ctx h;
+        Tavel_R34_11_1994_clear(&h);
+        m.measure("Tavel_R34_11_1994_init",
+                  [&] { Tavel_R34_11_1994_init(&h, &sbox, &rng, nullptr); });
+        for (int32_t n : lengths)
+            m.measure("Tavel_R34_11_1994_update",
+                      [&] { Tavel_R34_11_1994_update(&h, data.data(), n); });
+        m.measure("Tavel_R34_11_1994_final", [&] { Tavel_R34_11_1994_final(&h, out.data()); });
+        m.measure("Tavel_R34_11_1994_clear", [&] { Tavel_R34_11_1994_clear(&h); });
+    }
 }
 
 void sign94(Peaks &m) {
