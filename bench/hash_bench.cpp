@@ -23,9 +23,9 @@ std::vector<uint8_t> message(size_t n) {
     return m;
 }
 
-void BM_Hash_Tavel(benchmark::State &st) {
+// One whole message per iteration under the given box.
+void hash_ours(benchmark::State &st, G28147_1989_sbox &sbox) {
     const auto m = message(static_cast<size_t>(st.range(0)));
-    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
     Random_ctx rng{};
     uint8_t out[32];
     for (auto _ : st) {
@@ -37,6 +37,11 @@ void BM_Hash_Tavel(benchmark::State &st) {
         benchmark::DoNotOptimize(out);
     }
     st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * m.size()));
+}
+
+void BM_Hash_Tavel(benchmark::State &st) {
+    G28147_1989_sbox sbox = tavel::cipher::default_sbox;
+    hash_ours(st, sbox);
 }
 
 // The same without the per-message init (which expands the caller's
@@ -62,20 +67,9 @@ void BM_Hash_Tavel_NoInit(benchmark::State &st) {
 // A box that is not one of the well-known ones (the test rows with two
 // entries of one row swapped): the rounds run on the record's own tables.
 void BM_Hash_Tavel_OtherBox(benchmark::State &st) {
-    const auto m = message(static_cast<size_t>(st.range(0)));
     G28147_1989_sbox sbox = tavel::cipher::default_sbox;
     std::swap(sbox.rows[0][0], sbox.rows[0][1]);
-    Random_ctx rng{};
-    uint8_t out[32];
-    for (auto _ : st) {
-        R34_11_1994_ctx ctx;
-        Tavel_R34_11_1994_clear(&ctx);
-        Tavel_R34_11_1994_init(&ctx, &sbox, &rng, nullptr);
-        Tavel_R34_11_1994_update(&ctx, m.data(), static_cast<int32_t>(m.size()));
-        Tavel_R34_11_1994_final(&ctx, out);
-        benchmark::DoNotOptimize(out);
-    }
-    st.SetBytesProcessed(static_cast<int64_t>(st.iterations() * m.size()));
+    hash_ours(st, sbox);
 }
 
 // Clear and init alone: the part of a short message's cost that the

@@ -50,25 +50,25 @@ void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 void run_wide(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
               std::size_t n) noexcept;
 
+// The forms behind the functions above, one per compilation of the step:
+// portable (step.cpp), SSE2 (step_sse2.cpp) and AVX2 (step_avx2.cpp); the
+// processor must have the instruction set of the form called.
+#define TAVEL_HASH_DECLARE_FORMS(sfx)                                                          \
+    void step_##sfx(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;               \
+    void step_rotated_##sfx(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept; \
+    void step_wide_##sfx(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;       \
+    void run_wide_##sfx(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p, \
+                        std::size_t n) noexcept;
+TAVEL_HASH_DECLARE_FORMS(portable)
+
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TAVEL_HASH_X86 1
-// The SSE2 forms of R34_11_1994_step and step_rotated (step_sse2.cpp); the
-// processor must have SSE2.
-void step_sse2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
-void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
-void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
-void run_wide_sse2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
-                   std::size_t n) noexcept;
+TAVEL_HASH_DECLARE_FORMS(sse2)
+TAVEL_HASH_DECLARE_FORMS(avx2)
 // The OR of the XORs of the n bytes at a and b (n a multiple of 128), in a
 // word, with no branch on them.
 uint32_t differences_sse2(const void *a, const void *b, std::size_t n) noexcept;
-// The AVX2 forms (step_avx2.cpp); the processor must have AVX2.
-void step_avx2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept;
-void step_rotated_avx2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
-void step_wide_avx2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept;
 uint32_t differences_avx2(const void *a, const void *b, std::size_t n) noexcept;
-void run_wide_avx2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
-                   std::size_t n) noexcept;
 #endif
 
 // acc = (acc + x) mod 2^(8n), both least significant byte first; returns the

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstddef>
 
+#include "../cipher/sbox.hpp"
 #include "../frame/cpu.hpp"
 #include "hash.hpp"
 
@@ -21,17 +22,9 @@ namespace {
 using Rows = std::array<std::array<uint8_t, 16>, 8>;
 using Lookup = std::array<std::array<uint32_t, 256>, 4>;
 
-// Rows K8 first, K1 last.
-constexpr Rows kTestRows = {{
-    {1, 15, 13, 0, 5, 7, 10, 4, 9, 2, 3, 14, 6, 11, 8, 12},
-    {13, 11, 4, 1, 3, 15, 5, 9, 0, 10, 14, 7, 6, 8, 2, 12},
-    {4, 11, 10, 0, 7, 2, 1, 13, 3, 6, 8, 5, 9, 12, 15, 14},
-    {6, 12, 7, 1, 5, 15, 13, 8, 4, 10, 9, 14, 0, 3, 11, 2},
-    {7, 13, 10, 1, 0, 8, 9, 15, 14, 4, 6, 12, 11, 2, 5, 3},
-    {5, 8, 1, 13, 10, 3, 4, 2, 14, 15, 12, 7, 6, 0, 9, 11},
-    {14, 11, 4, 12, 6, 13, 15, 10, 2, 3, 8, 1, 0, 7, 5, 9},
-    {4, 10, 9, 2, 13, 8, 0, 14, 6, 11, 1, 12, 7, 15, 5, 3},
-}};
+// Rows K8 first, K1 last. The test parameter set is the built-in record.
+constexpr const Rows &kTestRows = cipher::kDefaultRows;
+// id-GostR3411-94-CryptoProParamSet.
 constexpr Rows kCryptoProRows = {{
     {1, 3, 10, 9, 5, 11, 4, 15, 8, 6, 7, 14, 13, 0, 2, 12},
     {13, 14, 4, 1, 7, 0, 5, 10, 3, 12, 8, 15, 6, 2, 9, 11},
@@ -78,8 +71,6 @@ constexpr bool splits_at_nibbles(const Lookup &l) {
 constexpr Lookup kTestLookup = expand(kTestRows);
 constexpr Lookup kCryptoProLookup = expand(kCryptoProRows);
 static_assert(splits_at_nibbles(kTestLookup) && splits_at_nibbles(kCryptoProLookup));
-static_assert((kTestLookup[0][0] ^ kTestLookup[1][0] ^ kTestLookup[2][0] ^ kTestLookup[3][0]) ==
-              0x1D4675E4u);
 
 constexpr wide_tables kTestWide = widen(kTestLookup);
 constexpr wide_tables kCryptoProWide = widen(kCryptoProLookup);

@@ -8,37 +8,40 @@
 
 namespace tavel::hash {
 
-void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
+TAVEL_HASH_FORMS(portable)
+
+namespace {
+
+// The widest form the processor runs.
 #if defined(TAVEL_HASH_X86)
-    if (cpu::has(cpu::kAvx2)) return step_avx2(T, H, M);
-    if (cpu::has(cpu::kSse2)) return step_sse2(T, H, M);
+template <class F>
+F choose(F avx2, F sse2, F portable) noexcept {
+    if (cpu::has(cpu::kAvx2)) return avx2;
+    if (cpu::has(cpu::kSse2)) return sse2;
+    return portable;
+}
+#define TAVEL_HASH_CHOOSE(name) choose(name##_avx2, name##_sse2, name##_portable)
+#else
+#define TAVEL_HASH_CHOOSE(name) name##_portable
 #endif
-    step(ByteRound::make(T), H, M);
+
+}  // namespace
+
+void R34_11_1994_step(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
+    TAVEL_HASH_CHOOSE(step)(T, H, M);
 }
 
 void step_rotated(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
-#if defined(TAVEL_HASH_X86)
-    if (cpu::has(cpu::kAvx2)) return step_rotated_avx2(w, H, M);
-    if (cpu::has(cpu::kSse2)) return step_rotated_sse2(w, H, M);
-#endif
-    step(RotatedRound{w.r}, H, M);
+    TAVEL_HASH_CHOOSE(step_rotated)(w, H, M);
 }
 
 void step_wide(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
-#if defined(TAVEL_HASH_X86)
-    if (cpu::has(cpu::kAvx2)) return step_wide_avx2(w, H, M);
-    if (cpu::has(cpu::kSse2)) return step_wide_sse2(w, H, M);
-#endif
-    step(WideRound{&w}, H, M);
+    TAVEL_HASH_CHOOSE(step_wide)(w, H, M);
 }
 
 void run_wide(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
               std::size_t n) noexcept {
-#if defined(TAVEL_HASH_X86)
-    if (cpu::has(cpu::kAvx2)) return run_wide_avx2(w, H, sum, p, n);
-    if (cpu::has(cpu::kSse2)) return run_wide_sse2(w, H, sum, p, n);
-#endif
-    run(WideRound{&w}, H, sum, p, n);
+    TAVEL_HASH_CHOOSE(run_wide)(w, H, sum, p, n);
 }
 
 void make_rotated_tables(const uint32_t *T, rotated_tables &w) noexcept {

@@ -28,22 +28,7 @@ TAVEL_TARGET_BEGIN("avx2")
 
 namespace tavel::hash {
 
-void step_avx2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
-    step(ByteRound::make(T), H, M);
-}
-
-void step_rotated_avx2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
-    step(RotatedRound{w.r}, H, M);
-}
-
-void step_wide_avx2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
-    step(WideRound{&w}, H, M);
-}
-
-void run_wide_avx2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
-                   std::size_t n) noexcept {
-    run(WideRound{&w}, H, sum, p, n);
-}
+TAVEL_HASH_FORMS(avx2)
 
 uint32_t differences_avx2(const void *a, const void *b, std::size_t n) noexcept {
     __m256i acc0 = _mm256_setzero_si256(), acc1 = _mm256_setzero_si256();

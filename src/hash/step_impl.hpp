@@ -476,3 +476,21 @@ inline void run(const Round f, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
 
 }  // namespace
 }  // namespace tavel::hash
+
+// The functions each compilation of this body exports, named with its suffix
+// (portable, sse2, avx2): the step on the byte, rotated and wide tables, and
+// the run of steps on the wide tables.
+#define TAVEL_HASH_FORMS(sfx)                                                                    \
+    void step_##sfx(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {              \
+        step(ByteRound::make(T), H, M);                                                          \
+    }                                                                                            \
+    void step_rotated_##sfx(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept { \
+        step(RotatedRound{w.r}, H, M);                                                           \
+    }                                                                                            \
+    void step_wide_##sfx(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {      \
+        step(WideRound{&w}, H, M);                                                               \
+    }                                                                                            \
+    void run_wide_##sfx(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p, \
+                        std::size_t n) noexcept {                                                \
+        run(WideRound{&w}, H, sum, p, n);                                                        \
+    }

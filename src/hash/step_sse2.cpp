@@ -31,22 +31,7 @@ TAVEL_TARGET_BEGIN("sse2")
 
 namespace tavel::hash {
 
-void step_sse2(const uint32_t *T, uint32_t H[8], const uint8_t *M) noexcept {
-    step(ByteRound::make(T), H, M);
-}
-
-void step_rotated_sse2(const rotated_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
-    step(RotatedRound{w.r}, H, M);
-}
-
-void step_wide_sse2(const wide_tables &w, uint32_t H[8], const uint8_t *M) noexcept {
-    step(WideRound{&w}, H, M);
-}
-
-void run_wide_sse2(const wide_tables &w, uint32_t H[8], uint32_t sum[8], const uint8_t *p,
-                   std::size_t n) noexcept {
-    run(WideRound{&w}, H, sum, p, n);
-}
+TAVEL_HASH_FORMS(sse2)
 
 uint32_t differences_sse2(const void *a, const void *b, std::size_t n) noexcept {
     __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
