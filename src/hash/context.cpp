@@ -218,7 +218,13 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_final(R34_11_1994_ctx *ctx, void *out
     if (fill != 0) {
         std::memset(ctx->block + fill, 0, 32 - fill);
         step(ctx->block);
-        hash::R34_11_1994_add(32, sum, ctx->block);
+        uint32_t sw[8], bw[8];
+        for (int i = 0; i < 8; ++i) {
+            sw[i] = load_le32(sum + 4 * i);
+            bw[i] = load_le32(ctx->block + 4 * i);
+        }
+        hash::add256(sw, bw);
+        for (int i = 0; i < 8; ++i) store_le32(sum + 4 * i, sw[i]);
         total += fill;
     } else {
         // Nothing was received: one all-zero block (the sum is zero here).
