@@ -46,9 +46,9 @@ inline void store_running(R34_11_1994_ctx *ctx, const Running &r) noexcept {
 }
 
 // Steps in one call from which on looking for the wide tables of a known box
-// (a comparison of the whole lookup tables) pays for itself; final runs at
-// least two and always looks.
-constexpr uint32_t kKnownFrom = 2;
+// (a comparison of the whole lookup tables, about as long as two steps save)
+// pays for itself.
+constexpr uint32_t kKnownFrom = 4;
 // Steps in one call from which on the rotated tables pay for themselves.
 constexpr uint32_t kRotatedFrom = 16;
 
@@ -206,14 +206,8 @@ TAVEL_API int TAVEL_CALL Tavel_R34_11_1994_final(R34_11_1994_ctx *ctx, void *out
     std::memcpy(sum, ctx->sum, sizeof sum);
     uint64_t total = (static_cast<uint64_t>(ctx->count_high) << 32) | ctx->count;
 
-    const hash::wide_tables *w = hash::known_wide_tables(ctx->sbox->rows, T);
-    auto step = [&](const uint8_t *m) {
-        if (w != nullptr) {
-            hash::step_wide(*w, h, m);
-        } else {
-            hash::R34_11_1994_step(T, h, m);
-        }
-    };
+    // Two or three steps: too few for the known-box comparison to pay off.
+    auto step = [&](const uint8_t *m) { hash::R34_11_1994_step(T, h, m); };
     const auto fill = static_cast<uint32_t>(ctx->fill);
     if (fill != 0) {
         std::memset(ctx->block + fill, 0, 32 - fill);
