@@ -66,8 +66,7 @@ TAVEL_HASH_DECLARE_FORMS(portable)
 TAVEL_HASH_DECLARE_FORMS(sse2)
 TAVEL_HASH_DECLARE_FORMS(avx2)
 // The OR of the XORs of the n bytes at a and b (n a multiple of 128), in a
-// word, with no branch on them.
-uint32_t differences_sse2(const void *a, const void *b, std::size_t n) noexcept;
+// word, with no branch on them; the processor must have AVX2.
 uint32_t differences_avx2(const void *a, const void *b, std::size_t n) noexcept;
 #endif
 

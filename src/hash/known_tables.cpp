@@ -14,6 +14,7 @@
 
 #include "../cipher/sbox.hpp"
 #include "../frame/cpu.hpp"
+#include "../frame/frame.hpp"
 #include "hash.hpp"
 
 namespace tavel::hash {
@@ -85,15 +86,16 @@ constexpr Known kKnown[] = {
     {&kCryptoProRows, &kCryptoProLookup, &kCryptoProWide},
 };
 
+// The OR of the XORs of the n bytes at a and b (n a multiple of 128), with
+// no branch on them (a word loop, vectorised by the compiler where it can).
 uint32_t differences(const void *a, const void *b, std::size_t n) noexcept {
 #if defined(TAVEL_HASH_X86)
     if (cpu::has(cpu::kAvx2)) return differences_avx2(a, b, n);
-    if (cpu::has(cpu::kSse2)) return differences_sse2(a, b, n);
 #endif
     const auto *pa = static_cast<const uint8_t *>(a);
     const auto *pb = static_cast<const uint8_t *>(b);
     uint32_t acc = 0;
-    for (std::size_t i = 0; i < n; ++i) acc |= static_cast<uint32_t>(pa[i] ^ pb[i]);
+    for (std::size_t i = 0; i < n; i += 4) acc |= load_le32(pa + i) ^ load_le32(pb + i);
     return acc;
 }
 

@@ -33,20 +33,6 @@ namespace tavel::hash {
 
 TAVEL_HASH_FORMS(sse2)
 
-uint32_t differences_sse2(const void *a, const void *b, std::size_t n) noexcept {
-    __m128i acc0 = _mm_setzero_si128(), acc1 = _mm_setzero_si128();
-    const auto *pa = static_cast<const __m128i *>(a);
-    const auto *pb = static_cast<const __m128i *>(b);
-    for (std::size_t j = 0; j < n / 16; j += 2) {
-        acc0 = _mm_or_si128(acc0, _mm_xor_si128(_mm_loadu_si128(pa + j), _mm_loadu_si128(pb + j)));
-        acc1 = _mm_or_si128(acc1,
-                            _mm_xor_si128(_mm_loadu_si128(pa + j + 1), _mm_loadu_si128(pb + j + 1)));
-    }
-    const __m128i acc = _mm_or_si128(acc0, acc1);
-    const __m128i t = _mm_or_si128(acc, _mm_srli_si128(acc, 8));
-    return static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(t, _mm_srli_si128(t, 4))));
-}
-
 }  // namespace tavel::hash
 
 #if defined(TAVEL_HASH_SWITCHED)
