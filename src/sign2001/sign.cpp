@@ -68,7 +68,7 @@ int sign_core(LR34_10_2001_ctx *ctx, uint32_t *e, uint32_t *r, uint32_t *s) noex
     const bool builtin = is_builtin_curve(ctx);
     const bool any = (ctx->curve_kind & kKindBaseOrder) != 0;
     const KnownCurve *known = builtin || !any ? nullptr : known_curve_of(ctx);
-    const ModRt mq(ctx->q);
+    const ModRt mq(ctx->q, true);  // e, k, r*d/R and the record's constants are below q
     if (bn::LCmp(kWords, e, ctx->q) >= 0) LReduceQ(e, ctx);
     if (is_zero8(e)) e[kWords - 1] = 1;
     uint32_t k[8], x[8], t[8], u[8];

@@ -196,26 +196,55 @@ void sign94() {
     });
 }
 
-// GOST2001-CryptoPro-A, set through the custom-parameter path.
-void set_custom_curve(LR34_10_2001_ctx *c, Random_ctx *rng) {
-    auto hex = [](const char *h, uint8_t *out) {
+// The curves of the 2001 scenarios: the built-in one, GOST2001-CryptoPro-A
+// (a known set, p above 2^255) and the Weierstrass form of Curve25519 (p =
+// 2^255 - 19 below 2^255, cofactor 8: the run-time field and the any-curve
+// window), the last two set through the custom-parameter path.
+enum class Curve2001 { builtin, cryptopro_a, p_below_2_255 };
+
+struct CurveHex {
+    const char *p, *a, *b, *q, *x, *y;
+};
+constexpr CurveHex kCryptoProA = {
+    "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd97",
+    "fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd94",
+    "00000000000000000000000000000000000000000000000000000000000000a6",
+    "ffffffffffffffffffffffffffffffff6c611070995ad10045841b09b761b893",
+    "0000000000000000000000000000000000000000000000000000000000000001",
+    "8d91e471e0989cda27df505a453f2b7635294f2ddf23e3b122acc99c9e9f1e14"};
+// From u^2 = u^3 + 486662 u^2 + u by x = u + 486662/3 (base u = 9),
+// computed with Python integers.
+constexpr CurveHex kWei25519 = {
+    "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed",
+    "2aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa984914a144",
+    "7b425ed097b425ed097b425ed097b425ed097b425ed097b4260b5e9c7710c864",
+    "1000000000000000000000000000000014def9dea2f79cd65812631a5cf5d3ed",
+    "2aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaad245a",
+    "20ae19a1b8a086b4e01edd2c7748d14c923d4d7e6d7c61b229e9c5a27eced3d9"};
+
+void set_curve(LR34_10_2001_ctx *c, Random_ctx *rng, Curve2001 which) {
+    Tavel_LR34_10_2001_clear(c);
+    if (which == Curve2001::builtin) {
+        expect(Tavel_LR34_10_2001_set_parms(c, rng, nullptr, 0, nullptr, 32, nullptr, nullptr, nullptr) == 0,
+               "2001 parms");
+        return;
+    }
+    const CurveHex &h = which == Curve2001::cryptopro_a ? kCryptoProA : kWei25519;
+    auto hex = [](const char *text, uint8_t *out) {
         for (int i = 0; i < 32; ++i) {
             unsigned v = 0;
-            std::sscanf(h + 2 * i, "%2x", &v);
+            std::sscanf(text + 2 * i, "%2x", &v);
             out[i] = static_cast<uint8_t>(v);
         }
     };
     uint8_t p[32], a[32], b[32], q[32];
-    hex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd97", p);
-    hex("fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffd94", a);
-    hex("00000000000000000000000000000000000000000000000000000000000000a6", b);
-    hex("ffffffffffffffffffffffffffffffff6c611070995ad10045841b09b761b893", q);
+    hex(h.p, p);
+    hex(h.a, a);
+    hex(h.b, b);
+    hex(h.q, q);
     LCuPoint g{};
-    hex("0000000000000000000000000000000000000000000000000000000000000001",
-        reinterpret_cast<uint8_t *>(g.X));
-    hex("8d91e471e0989cda27df505a453f2b7635294f2ddf23e3b122acc99c9e9f1e14",
-        reinterpret_cast<uint8_t *>(g.Y));
-    Tavel_LR34_10_2001_clear(c);
+    hex(h.x, reinterpret_cast<uint8_t *>(g.X));
+    hex(h.y, reinterpret_cast<uint8_t *>(g.Y));
     expect(Tavel_LR34_10_2001_set_parms(c, rng, p, 32, q, 32, a, b, &g) == 0, "2001 custom parms");
 }
 
@@ -223,19 +252,12 @@ void set_custom_curve(LR34_10_2001_ctx *c, Random_ctx *rng) {
 // arithmetic and the exceptional steps of the double-and-add (a doubling
 // with Y or Z zero, an addition of points sharing x) run without branches
 // on the secrets; only the refusal of a result at infinity is a branch.
-void sign2001_on(const char *name, bool custom) {
-    scenario(name, Known::clean, [custom] {
+void sign2001_on(const char *name, Curve2001 which) {
+    scenario(name, Known::clean, [which] {
         Random_ctx rng = secret_rng(0x6a09e667u);
         LR34_10_2001_ctx a, b;
         for (LR34_10_2001_ctx *c : {&a, &b}) {
-            if (custom) {
-                set_custom_curve(c, &rng);
-            } else {
-                Tavel_LR34_10_2001_clear(c);
-                expect(Tavel_LR34_10_2001_set_parms(c, &rng, nullptr, 0, nullptr, 32, nullptr,
-                                                    nullptr, nullptr) == 0,
-                       "2001 parms");
-            }
+            set_curve(c, &rng, which);
             expect(Tavel_LR34_10_2001_gen_secret_key(c) == 0, "2001 gen secret");
             expect(Tavel_LR34_10_2001_gen_public_key(c) == 0, "2001 gen public");
             published(&c->public_key);
@@ -263,20 +285,17 @@ void sign2001_on(const char *name, bool custom) {
 }
 
 void curve_power() {
-    for (bool custom : {false, true}) {
-        scenario(custom ? "Tavel_LCuPower, secret scalar, custom curve"
-                        : "Tavel_LCuPower, secret scalar, built-in curve",
-                 Known::clean, [custom] {
+    constexpr struct {
+        const char *name;
+        Curve2001 curve;
+    } kRuns[] = {{"Tavel_LCuPower, secret scalar, built-in curve", Curve2001::builtin},
+                 {"Tavel_LCuPower, secret scalar, CryptoPro-A", Curve2001::cryptopro_a},
+                 {"Tavel_LCuPower, secret scalar, p below 2^255", Curve2001::p_below_2_255}};
+    for (const auto &run : kRuns) {
+        scenario(run.name, Known::clean, [which = run.curve] {
                      Random_ctx rng = secret_rng(0xbb67ae85u);
                      LR34_10_2001_ctx c;
-                     if (custom) {
-                         set_custom_curve(&c, &rng);
-                     } else {
-                         Tavel_LR34_10_2001_clear(&c);
-                         expect(Tavel_LR34_10_2001_set_parms(&c, &rng, nullptr, 0, nullptr, 32,
-                                                             nullptr, nullptr, nullptr) == 0,
-                                "2001 parms");
-                     }
+                     set_curve(&c, &rng, which);
                      uint32_t k[8];
                      for (int i = 0; i < 8; ++i) k[i] = 0x9abcdef0u * static_cast<uint32_t>(i + 1);
                      k[0] &= 0x3fffffffu;  // below q
@@ -297,8 +316,9 @@ int main() {
     }
     cipher_modes();
     sign94();
-    sign2001_on("34.10-2001 keys, signing, agreement (built-in)", false);
-    sign2001_on("34.10-2001 keys, signing, agreement (custom)", true);
+    sign2001_on("34.10-2001 keys, signing, agreement (built-in)", Curve2001::builtin);
+    sign2001_on("34.10-2001 keys, signing, agreement (CryptoPro-A)", Curve2001::cryptopro_a);
+    sign2001_on("34.10-2001 keys, signing, agreement (p below 2^255)", Curve2001::p_below_2_255);
     curve_power();
     if (failures != 0) {
         std::fprintf(stderr, "ct: %d call(s) did not succeed\n", failures);

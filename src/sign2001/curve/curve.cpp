@@ -24,10 +24,12 @@ Curve::Curve(const LR34_10_2001_ctx *ctx) noexcept
 }
 
 int meet_from_of(const LR34_10_2001_ctx *ctx, const LCuPoint *base) noexcept {
-    // The addition of bit i (from the top, i = 0..255) adds the base B to
-    // 2m*B, m < 2^i; the two are equal only if the order of B divides
-    // 2m - 1 < 2^(i+1). An order that q divides is at least q, so for such
-    // a base only the bits with 2^(i+1) > q can meet equal points.
+    // Bit i (from the top, i = 0..255) doubles the running multiple m*B,
+    // 1 <= m < 2^i, and adds B to 2m*B. The step is exceptional only if the
+    // order of B divides m (infinity), 2m (Y = 0), 2m - 1 or 2m + 1 (equal or
+    // opposite points), all below 2^(i+1). An order that q divides is at
+    // least q, so for such a base only the bits with 2^(i+1) > q can be.
+    // (Before the first set bit the steps run on B and are dropped.)
     if (!order_has_q(ctx, base)) return 0;
     int top = 0;  // index of q's leading bit, counted from the top
     while (top < 255 && ((ctx->q[top >> 5] >> (31 - (top & 31))) & 1u) == 0) ++top;
@@ -60,7 +62,9 @@ void LCuToAffine(const LR34_10_2001_ctx *ctx, LCuPoint *point) noexcept {
         P = pt_from_plain(Q);
         wipe(&Q, sizeof Q);
     } else {
-        to_affine(ModRt(ctx->p), ctx->p, P);
+        // every product there has an operand below p: the one, the power
+        // and Z^-2 so far
+        to_affine(ModRt(ctx->p, true), ctx->p, P);
     }
     pt_store(point, P);
     wipe(&P, sizeof P);
@@ -86,7 +90,7 @@ TAVEL_API uint32_t TAVEL_CALL Tavel_LIntToMont(const LR34_10_2001_ctx *ctx, LCuP
         fe_mul(m, P.Y, P.Y, r2);
         fe_mul(m, P.Z, P.Z, r2);
         pt_store(point, P);
-    });
+    }, true);  // products by R^2 mod p: one operand below p
     point->flags |= LCU_MONTGOMERY;
     return point->flags;
 }
@@ -99,7 +103,7 @@ TAVEL_API uint32_t TAVEL_CALL Tavel_LMontToInt(const LR34_10_2001_ctx *ctx, LCuP
         fe_mul(m, P.Y, P.Y, one);
         fe_mul(m, P.Z, P.Z, one);
         pt_store(point, P);
-    });
+    }, true);  // products by one: one operand below p
     point->flags &= ~LCU_MONTGOMERY;
     return point->flags;
 }
@@ -151,7 +155,9 @@ TAVEL_API int TAVEL_CALL Tavel_LCuPower(const LCuPoint *base, const uint32_t *k,
     } else if (fold_power(ctx, B, k, R, inf, meet_from)) {
         // the same on the field of p's own fold (CryptoPro-A and B, TC26-256-A)
     } else {
-        inf = with_field(ctx, [&](const auto &m) { return power(m, c, B, k, R, meet_from); });
+        // A base below p keeps every value of the double-and-add below p.
+        inf = with_field(ctx, [&](const auto &m) { return power(m, c, B, k, R, meet_from); },
+                         pt_below(B, ctx->p));
     }
     pt_store(result, R);
     // 0x80 for the point at infinity, else the base's word: the bits the

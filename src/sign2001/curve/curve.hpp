@@ -41,15 +41,17 @@ struct Curve {
 bool is_gost_field(const LR34_10_2001_ctx *ctx) noexcept;
 
 // The first bit (from the top, 0..255) of a scalar multiplication of base
-// whose addition can meet equal points: 255 - (q's leading bit from the
-// top) when q divides the order of base, else 0.
+// whose step can be exceptional (infinity, Y = 0, equal or opposite
+// points): 255 - (q's leading bit from the top) when q divides the order of
+// base, else 0.
 int meet_from_of(const LR34_10_2001_ctx *ctx, const LCuPoint *base) noexcept;
 
-// Calls f(m) with the modulus kind that fits the context's p.
+// Calls f(m) with the modulus kind that fits the context's p;
+// operands_below as for ModRt.
 template <class F>
-inline auto with_field(const LR34_10_2001_ctx *ctx, F &&f) {
+inline auto with_field(const LR34_10_2001_ctx *ctx, F &&f, bool operands_below = false) {
     if (is_gost_field(ctx)) return f(ModGost{});
-    return f(ModRt(ctx->p));
+    return f(ModRt(ctx->p, operands_below));
 }
 
 inline JPt pt_load(const LCuPoint *p) noexcept { return {fe_load(p->X), fe_load(p->Y), fe_load(p->Z)}; }
@@ -65,7 +67,11 @@ inline JPt pt_to_plain(const JPt &P) noexcept { return {fe_to_plain(P.X), fe_to_
 inline JPt pt_from_plain(const JPt &P) noexcept {
     return {fe_from_plain(P.X), fe_from_plain(P.Y), fe_from_plain(P.Z)};
 }
-// Whether all three coordinates are below p of the built-in field.
+// Whether all three coordinates are below p (of the built-in field).
+inline bool pt_below(const JPt &P, const uint32_t *p_words) noexcept {
+    const Fe p = fe_load(p_words);
+    return (lt_mask(P.X, p) & lt_mask(P.Y, p) & lt_mask(P.Z, p)) != 0;
+}
 inline bool pt_canonical(const JPt &P) noexcept {
     const Fe p = modulus_of(ModGost{});
     return (lt_mask(P.X, p) & lt_mask(P.Y, p) & lt_mask(P.Z, p)) != 0;
@@ -110,11 +116,13 @@ TAVEL_FE_INLINE void pt_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
 }
 
 // Point := 2*point (A.10.4); inf is infinity_of(m, c). The formulas run for
-// every point and a point with Y or Z zero becomes inf by a mask. Returns
-// all ones when the result is the point at infinity.
-template <class M>
+// every point and, with kExact, a point with Y or Z zero becomes inf by a
+// mask (without, the caller has shown that none comes). Returns all ones
+// when the result is the point at infinity.
+template <bool kExact = true, class M>
 inline limb dub_ct(const M &m, const Curve &c, JPt &P, const JPt &inf) noexcept {
-    const limb special = zero_mask(P.Y) | zero_mask(P.Z);
+    limb special = 0;
+    if constexpr (kExact) special = zero_mask(P.Y) | zero_mask(P.Z);
     Fe t, M2, X2, Z3, Y2, S, X3, T, Y3;
     fe_sqr(m, t, P.Z);
     fe_sqr(m, t, t);
@@ -150,7 +158,7 @@ inline limb dub_ct(const M &m, const Curve &c, JPt &P, const JPt &inf) noexcept 
     P.X = X3;
     P.Y = Y3;
     P.Z = Z3;
-    pt_cmov(P, inf, special);
+    if constexpr (kExact) pt_cmov(P, inf, special);
     return special;
 }
 
@@ -170,14 +178,12 @@ inline bool z_is_one(const M &m, const Fe &z) noexcept {
 }
 
 // Point := point + Q (A.10.5); Q only read (may be P); inf as for dub_ct.
-// The formulas run for every pair; where W = 0 the result becomes, by
-// masks, the doubling of point (R = 0: equal points) or inf (opposite
-// points). With doubles false the caller has shown that equal points cannot
-// meet here, and the doubling is not made. Returns all ones when the result
-// is the point at infinity.
-template <class M>
-inline limb add_ct(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one, const JPt &inf,
-                   bool doubles) noexcept {
+// The formulas run for every pair and, with kExact, where W = 0 the result
+// becomes by masks the doubling of point (R = 0: equal points) or inf
+// (opposite points); without, the caller has shown that W is not zero.
+// Returns all ones when the result is the point at infinity.
+template <bool kExact = true, class M>
+inline limb add_ct(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one, const JPt &inf) noexcept {
     Fe t, U1, S1, U2, S2, W, R;
     if (!q_is_one) {
         fe_sqr(m, t, Q.Z);
@@ -194,11 +200,14 @@ inline limb add_ct(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_o
     fe_mul(m, S2, Q.Y, t);
     pt_sub(m, W, U1, U2);
     pt_sub(m, R, S1, S2);
-    const limb w_zero = zero_mask(W);
-    const limb equal = doubles ? w_zero & zero_mask(R) : limb{0};
     JPt twice = P;
-    limb twice_inf = 0;
-    if (doubles) twice_inf = dub_ct(m, c, twice, inf);
+    limb equal = 0, opposite = 0, twice_inf = 0;
+    if constexpr (kExact) {
+        const limb w_zero = zero_mask(W);
+        equal = w_zero & zero_mask(R);
+        opposite = w_zero & ~equal;
+        twice_inf = dub_ct(m, c, twice, inf);
+    }
     Fe T, Mm, Z3, W2, W3, TW2, X3, V, Y3, t2;
     fe_add(m, T, U1, U1);
     pt_sub(m, T, T, W);
@@ -226,16 +235,17 @@ inline limb add_ct(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_o
     P.X = X3;
     P.Y = Y3;
     P.Z = Z3;
-    const limb opposite = w_zero & ~equal;
-    pt_cmov(P, twice, equal);
-    pt_cmov(P, inf, opposite);
+    if constexpr (kExact) {
+        pt_cmov(P, twice, equal);
+        pt_cmov(P, inf, opposite);
+    }
     return opposite | (equal & twice_inf);
 }
 
 // Point := point + Q. Returns true when the result is the point at infinity.
 template <class M>
 inline bool add(const M &m, const Curve &c, JPt &P, const JPt &Q, bool q_is_one) noexcept {
-    return add_ct(m, c, P, Q, q_is_one, infinity_of(m, c), true) != 0;
+    return add_ct(m, c, P, Q, q_is_one, infinity_of(m, c)) != 0;
 }
 
 // The end of a double-and-add: the running multiple, or the point at
@@ -246,33 +256,43 @@ TAVEL_FE_INLINE limb power_result(const JPt &none, limb started, limb inf, JPt &
     return inf | ~started;
 }
 
+// One bit of power(): d = dub(acc), s = add(d, base), then acc := started ?
+// (bit ? s : d) : acc, and inf records a kept step at infinity.
+template <bool kExact, class M>
+TAVEL_FE_INLINE void power_step(const M &m, const Curve &c, const JPt &base, bool q_one, const JPt &none,
+                                JPt &acc, JPt &d, JPt &s, limb bit, limb started, limb &inf) noexcept {
+    d = acc;
+    const limb dinf = dub_ct<kExact>(m, c, d, none);
+    s = d;
+    const limb sinf = add_ct<kExact>(m, c, s, base, q_one, none);
+    pt_cmov(s, d, ~bit);
+    pt_cmov(acc, s, started);
+    inf |= (dinf | (sinf & bit)) & started;
+}
+
 // result = k*base by double-and-add from the first set bit of k (k as eight
 // interface words). Every bit costs one doubling and one addition; the
-// addition is kept only for set bits, and the exceptional cases are taken by
-// masks. The additions of bits before meet_from (see meet_from_of) do not
-// double for equal points; 0 keeps the rule at every bit. Returns all ones
-// when a kept step produced the point at infinity (the flags word then
-// becomes 0x80). k = 0 gives the point at infinity.
+// addition is kept only for set bits, and from bit meet_from on (see
+// meet_from_of; 0: every bit) the exceptional cases are taken by masks.
+// Returns all ones when a kept step produced the point at infinity (the
+// flags word then becomes 0x80). k = 0 gives the point at infinity.
 template <class M>
 inline limb power(const M &m, const Curve &c, const JPt &base, const uint32_t *k, JPt &result,
                   int meet_from = 0) noexcept {
     const bool q_one = z_is_one(m, base.Z);
     const JPt none = infinity_of(m, c);
-    JPt acc = base, d, s, next;  // multiples of the base by leading bits of k
-    const scoped_wipe wiped(acc, d, s, next);
+    JPt acc = base, d, s;  // multiples of the base by leading bits of k
+    const scoped_wipe wiped(acc, d, s);
     limb started = 0;  // all ones once the first set bit has been seen
     limb inf = 0;
     for (int i = 0; i < 256; ++i) {
         const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
-        d = acc;
-        const limb dinf = dub_ct(m, c, d, none);
-        s = d;
-        const limb sinf = add_ct(m, c, s, base, q_one, none, i >= meet_from);
         // started: acc := bit ? d + base : d; not started: acc stays base.
-        next = d;
-        pt_cmov(next, s, bit);
-        pt_cmov(acc, next, started);
-        inf |= (dinf | (sinf & bit)) & started;
+        if (i < meet_from) {
+            power_step<false>(m, c, base, q_one, none, acc, d, s, bit, started, inf);
+        } else {
+            power_step<true>(m, c, base, q_one, none, acc, d, s, bit, started, inf);
+        }
         started |= bit;
     }
     return power_result(none, started, inf, acc, result);
@@ -284,7 +304,7 @@ inline limb power(const M &m, const Curve &c, const JPt &base, const uint32_t *k
 #define TAVEL_CURVE_NOINLINE
 #endif
 
-// dub_ct kept out of line, for the doubling of a step that only the last
+// dub_ct kept out of line, for the doubling of the steps that only the last
 // bits need.
 template <class M>
 TAVEL_CURVE_NOINLINE limb dub_out_of_line(const M &m, const Curve &c, JPt &P, const JPt &inf) noexcept {
@@ -330,15 +350,16 @@ TAVEL_FE_INLINE void fe_select_step(Fe &v, const Fe &a, const Fe &b, limb bit, l
 
 // One bit of the double-and-add in the built-in field: d = dub(P) and
 // s = add(d, Q), then P := started ? (bit ? s : d) : P and sq := the squares
-// of the new P. The exceptional cases are taken by masks as in dub_ct and
-// add_ct (the doubling of d for equal points only where doubles is set);
-// dinf and sinf say whether d and s are the point at infinity.
-template <class M, bool QOne>
+// of the new P. With kExact the exceptional cases are taken by masks as in
+// dub_ct and add_ct; dinf and sinf say whether d and s are the point at
+// infinity.
+template <class M, bool QOne, bool kExact>
 TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares &sq, const PowBase &Q,
-                                  const JPt &inf, bool doubles, limb bit, limb started, limb &dinf,
-                                  limb &sinf) noexcept {
+                                  const JPt &inf, limb bit, limb started, limb &dinf, limb &sinf) noexcept {
     static_assert(M::kSpecial || M::kFold, "the built-in field or a field with its own fold");
-    dinf = zero_mask(P.Y) | zero_mask(P.Z);
+    dinf = 0;
+    sinf = 0;
+    if constexpr (kExact) dinf = zero_mask(P.Y) | zero_mask(P.Z);
     // The products that only feed products, fe_x2 or step_lin are left
     // partly reduced (lazy_*; fully reduced on a field with its own fold);
     // every other value is below p.
@@ -357,7 +378,7 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_mul(m, yz, P.Y, P.Z);
     lazy_sqr(m, mm, M2);
     fe_x2(m, d.Z, yz);
-    fe_cmov(d.Z, inf.Z, dinf);
+    if constexpr (kExact) fe_cmov(d.Z, inf.Z, dinf);
     // level 2
     Fe xyy, zsq, yqz, y4, zq;
     lazy_mul(m, xyy, P.X, yy);
@@ -366,7 +387,7 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_sqr(m, y4, yy);
     if constexpr (!QOne) lazy_mul(m, zq, d.Z, Q.Z);
     step_lin<1, 8, true>(m, d.X, mm, xyy);  // M^2 - 2*S, S = 4*X*Y^2
-    fe_cmov(d.X, inf.X, dinf);
+    if constexpr (kExact) fe_cmov(d.X, inf.X, dinf);
     // level 3
     Fe U2, S2;
     lazy_mul(m, U2, Q.X, zsq);
@@ -378,7 +399,6 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
         fe_mul(m, U1, d.X, Q.z2);
     }
     step_sub(m, W, U1, U2);
-    const limb w_zero = step_zero_mask(m, W);
     step_add(m, Tt, U1, U2);                 // 2*U1 - W
     step_lin<4, 1, true>(m, dsx, xyy, d.X);  // S - X3
     // level 4
@@ -391,7 +411,7 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
         fe_mul(m, s.Z, zq, W);
     }
     step_lin<1, 8, true>(m, d.Y, y, y4);  // minus T = 8*Y^4
-    fe_cmov(d.Y, inf.Y, dinf);
+    if constexpr (kExact) fe_cmov(d.Y, inf.Y, dinf);
     Fe S1, R, Mm;
     if constexpr (QOne) {
         S1 = d.Y;
@@ -400,14 +420,16 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     }
     step_sub(m, R, S1, S2);
     step_add(m, Mm, S1, S2);  // 2*S1 - R
-    const limb equal = doubles ? w_zero & step_zero_mask(m, R) : limb{0};
-    const limb opposite = w_zero & ~equal;
     JPt twice = d;
-    limb twice_inf = 0;
-    if (doubles) twice_inf = dub_out_of_line(m, c, twice, inf);
-    sinf = opposite | (equal & twice_inf);
-    fe_cmov(s.Z, twice.Z, equal);
-    fe_cmov(s.Z, inf.Z, opposite);
+    limb equal = 0, opposite = 0;
+    if constexpr (kExact) {
+        const limb w_zero = step_zero_mask(m, W);
+        equal = w_zero & step_zero_mask(m, R);
+        opposite = w_zero & ~equal;
+        sinf = opposite | (equal & dub_out_of_line(m, c, twice, inf));
+        fe_cmov(s.Z, twice.Z, equal);
+        fe_cmov(s.Z, inf.Z, opposite);
+    }
     fe_select_step(P.Z, s.Z, d.Z, bit, started);
     // level 5
     Fe W3, TW2, RR;
@@ -419,8 +441,10 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     step_canon(m, s.X);
     Fe V;
     step_lin<1, 2, true>(m, V, TW2, s.X);
-    fe_cmov(s.X, twice.X, equal);
-    fe_cmov(s.X, inf.X, opposite);
+    if constexpr (kExact) {
+        fe_cmov(s.X, twice.X, equal);
+        fe_cmov(s.X, inf.X, opposite);
+    }
     fe_select_step(P.X, s.X, d.X, bit, started);
     // level 6
     Fe RV, WM;
@@ -435,9 +459,19 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, s.Y, s.Y, c.half);
     }
-    fe_cmov(s.Y, twice.Y, equal);
-    fe_cmov(s.Y, inf.Y, opposite);
+    if constexpr (kExact) {
+        fe_cmov(s.Y, twice.Y, equal);
+        fe_cmov(s.Y, inf.Y, opposite);
+    }
     fe_select_step(P.Y, s.Y, d.Y, bit, started);
+}
+
+// The exact step, out of line: only the last bits take it.
+template <class M, bool QOne>
+TAVEL_CURVE_NOINLINE void dub_add_step_exact(const M &m, const Curve &c, JPt &P, PowSquares &sq,
+                                             const PowBase &Q, const JPt &inf, limb bit, limb started,
+                                             limb &dinf, limb &sinf) noexcept {
+    dub_add_step<M, QOne, true>(m, c, P, sq, Q, inf, bit, started, dinf, sinf);
 }
 
 template <class M, bool QOne>
@@ -454,7 +488,11 @@ inline limb power_reduced_loop(const M &m, const Curve &c, const JPt &base, cons
         const limb bit = limb{0} - static_cast<limb>((k[i >> 5] >> (31 - (i & 31))) & 1u);
         // started: acc := bit ? d + base : d; not started: acc stays base.
         limb dinf, sinf;
-        dub_add_step<M, QOne>(m, c, acc, sq, Q, none, i >= meet_from, bit, started, dinf, sinf);
+        if (i < meet_from) {
+            dub_add_step<M, QOne, false>(m, c, acc, sq, Q, none, bit, started, dinf, sinf);
+        } else {
+            dub_add_step_exact<M, QOne>(m, c, acc, sq, Q, none, bit, started, dinf, sinf);
+        }
         inf |= (dinf | (sinf & bit)) & started;
         started |= bit;
     }

@@ -467,7 +467,7 @@ void any_base_mul_x(const LR34_10_2001_ctx *ctx, const uint32_t *k, uint32_t *x_
         (void)window_mul(m, a_coef(m, c.a), pt_load(&ctx->base), k, ctx->q, acc);
         const Fe zi = inv_mont<false>(m, ctx, acc.Z);
         affine_x(m, acc.X, zi, x_out);
-    });
+    }, true);  // the base and the curve's a are below p, and so is every value made from them
 }
 
 int any_joint_mul_matches(const LR34_10_2001_ctx *ctx, const uint32_t *z1, const uint32_t *z2,

@@ -294,6 +294,7 @@ struct ModGost {
     static constexpr bool top() noexcept { return true; }
     static constexpr unsigned kC = 0x431;  // p = 2^255 + kC
     static constexpr bool kPlus = true;
+    static constexpr bool operands_below() noexcept { return false; }
     static constexpr bool kSpecial = true;
     static constexpr bool kPlain = false;
     static constexpr bool kFold = false;
@@ -308,12 +309,16 @@ struct GostPlain : ModGost {
     static constexpr bool kPlain = true;
 };
 
-// Any modulus whose lowest word is odd.
+// Any modulus whose lowest word is odd. operands_below: the caller gives
+// every product an operand below m and every sum and difference two, so
+// that one masked subtraction or addition is exact for an m below 2^255 as
+// well, and the rare path (a branch on the values) is never taken.
 struct ModRt {
     limb pl[kLimbs];
     limb mi;
     bool top_bit;
-    explicit ModRt(const uint32_t *m_words) noexcept {
+    bool below;
+    explicit ModRt(const uint32_t *m_words, bool operands_below = false) noexcept : below(operands_below) {
         const Fe f = fe_load(m_words);
         std::memcpy(pl, f.v, sizeof pl);
         mi = neg_inverse(pl[0] | 1u);
@@ -322,6 +327,7 @@ struct ModRt {
     limb p(int i) const noexcept { return pl[i]; }
     limb minv() const noexcept { return mi; }
     bool top() const noexcept { return top_bit; }
+    bool operands_below() const noexcept { return below; }
     static constexpr bool kSpecial = false;
     static constexpr bool kPlain = false;
     static constexpr bool kFold = false;
@@ -351,7 +357,7 @@ inline void reduce_once(const M &m, Fe &r, const limb *x, limb hi) noexcept {
         // m > 2^255: r < 2^256 < 2m, and one masked subtraction is exact
         const limb keep = limb{0} - sub_limbs(d, r.v, p.v);
         select_limbs(r.v, keep, r.v, d);
-    } else if (lt_mask(r, p) == 0) {  // only for operands at or above m
+    } else if (!m.operands_below() && lt_mask(r, p) == 0) {  // only for operands at or above m
         detail::reduce_slow(r, p);
     }
 }
@@ -641,7 +647,7 @@ inline uint64_t opaque(uint64_t x) noexcept {
 // big: the operands may have been at or above m (then the result of one
 // subtraction is checked and, where needed, reduced exactly).
 template <class M>
-inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3,
+TAVEL_FE_INLINE void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t t2, uint64_t t3,
                           uint64_t hi, bool big = true) noexcept {
     uint64_t d0, d1, d2, d3;
     u8c b = sbb64(0, t0, m.p(0), d0);
@@ -665,7 +671,7 @@ inline void reduce_once64(const M &m, Fe &r, uint64_t t0, uint64_t t1, uint64_t 
         r.v[1] = opaque((r.v[1] & keep) | (d1 & ~keep));
         r.v[2] = opaque((r.v[2] & keep) | (d2 & ~keep));
         r.v[3] = opaque((r.v[3] & keep) | (d3 & ~keep));
-    } else if (lt == 0) {  // only for operands at or above m
+    } else if (!m.operands_below() && lt == 0) {  // only for operands at or above m
         detail::reduce_slow(r, modulus_of(m));
     }
 }
@@ -1205,7 +1211,7 @@ TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
         return;
     }
 #if defined(TAVEL_FE64)
-    if ((lt_mask(a, p) & lt_mask(b, p)) != 0) {
+    if (m.operands_below() || (lt_mask(a, p) & lt_mask(b, p)) != 0) {
         uint64_t s0, s1, s2, s3;
         u8c c = adc64(0, a.v[0], b.v[0], s0);
         c = adc64(c, a.v[1], b.v[1], s1);
@@ -1216,7 +1222,7 @@ TAVEL_FE_INLINE void fe_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
         return;
     }
 #endif
-    if ((lt_mask(a, p) & lt_mask(b, p)) == 0) {  // only for operands at or above m
+    if (!m.operands_below() && (lt_mask(a, p) & lt_mask(b, p)) == 0) {  // only for operands at or above m
         Fe aa = a, bb = b;
         detail::reduce_slow(aa, p);
         detail::reduce_slow(bb, p);
@@ -1277,7 +1283,7 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
             c = adc64(c, s1, p.v[1] & mk2, s1);
             c = adc64(c, s2, p.v[2] & mk2, s2);
             adc64(c, s3, p.v[3] & mk2, s3);
-        } else if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
+        } else if (!m.operands_below() && (br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
             const Fe aa = a, bb = b;
             detail::sub_slow(r, aa, bb, p);
             return;
@@ -1298,7 +1304,7 @@ TAVEL_FE_INLINE void fe_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcep
         const limb mk2 = limb{0} - (br & (c ^ 1u));
         for (int i = 0; i < kLimbs; ++i) pm[i] = p.v[i] & mk2;
         add_limbs(s, s, pm);
-    } else if ((br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
+    } else if (!m.operands_below() && (br & (c ^ 1u)) != 0) {  // only for b far above a (b at or above m)
         const Fe aa = a, bb = b;
         detail::sub_slow(r, aa, bb, p);
         return;
