@@ -118,8 +118,11 @@ int set_curve(LR34_10_2001_ctx *c, Random_ctx *rng, const Bytes &p, const Bytes 
     return Tavel_LR34_10_2001_set_parms(c, rng, p.data(), 32, q.data(), 32, a.data(), b.data(), &g);
 }
 
-// Curves of RFC 4357 and RFC 7836 with q's leading bit at the top (meeting
-// only at the last bit) and one below it with cofactor 4 (the last two).
+// CryptoPro-A (RFC 4357) with q's leading bit at the top (meeting only at
+// the last bit), TC26-256-A (RFC 7836, cofactor 4) with q below 2^255, and
+// the Weierstrass form of Curve25519 (from u^2 = u^3 + 486662 u^2 + u by
+// x = u + 486662/3, computed with Python integers; cofactor 8, p and q below
+// 2^255).
 struct NamedCurve {
     const char *name, *p, *a, *b, *q, *x, *y;
 };
@@ -136,6 +139,12 @@ const NamedCurve kCurves[] = {
      "400000000000000000000000000000000fd8cddfc87b6635c115af556c360c67",
      "91e38443a5e82c0d880923425712b2bb658b9196932e02c78b2582fe742daa28",
      "32879423ab1a0375895786c4bb46e9565fde0b5344766740af268adb32322e5c"},
+    {"Wei25519", "7fffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffed",
+     "2aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa984914a144",
+     "7b425ed097b425ed097b425ed097b425ed097b425ed097b4260b5e9c7710c864",
+     "1000000000000000000000000000000014def9dea2f79cd65812631a5cf5d3ed",
+     "2aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaad245a",
+     "20ae19a1b8a086b4e01edd2c7748d14c923d4d7e6d7c61b229e9c5a27eced3d9"},
 };
 
 TEST(Sign2001PowerEdges, ScalarsAroundTheOrderGiveTheFormulasWords) {
@@ -272,6 +281,40 @@ TEST(Sign2001PowerEdges, KeyGenerationAroundTheOrder) {
             EXPECT_EQ(0, std::memcmp(c.public_key.Z, want.Z.data(), 32)) << j << " " << delta;
             EXPECT_EQ(parms.base.flags, c.public_key.flags);
         }
+    }
+}
+
+// Signing, verification and agreement on the named curves (the signing
+// multiple of a curve with a base of order q, the double-and-add of the keys).
+TEST(Sign2001PowerEdges, NamedCurvesSignVerifyAndAgree) {
+    Random_ctx rng = tavel::test::forced_rng(77);
+    for (const NamedCurve &h : kCurves) {
+        using tavel::test::from_hex;
+        LR34_10_2001_ctx a, b;
+        for (LR34_10_2001_ctx *c : {&a, &b}) {
+            ASSERT_EQ(TAVEL_OK, set_curve(c, &rng, from_hex(h.p), from_hex(h.q), from_hex(h.a), from_hex(h.b),
+                                          from_hex(h.x), from_hex(h.y)))
+                << h.name;
+            ASSERT_NE(0u, c->curve_kind) << h.name;
+            ASSERT_EQ(TAVEL_OK, Tavel_LR34_10_2001_gen_secret_key(c));
+            ASSERT_EQ(TAVEL_OK, Tavel_LR34_10_2001_gen_public_key(c));
+        }
+        uint8_t hash[32], sig[64];
+        for (int i = 0; i < 32; ++i) hash[i] = static_cast<uint8_t>(5 * i + 3);
+        for (int round = 0; round < 4; ++round) {
+            ASSERT_EQ(TAVEL_OK, Tavel_LR34_10_2001_sign(&a, hash, sig)) << h.name;
+            EXPECT_EQ(TAVEL_OK, Tavel_LR34_10_2001_verify(&a, hash, sig)) << h.name;
+            sig[round] ^= 1;
+            EXPECT_NE(TAVEL_OK, Tavel_LR34_10_2001_verify(&a, hash, sig)) << h.name;
+        }
+        LCuPoint qa, qb, ka, kb;
+        int32_t len = 0;
+        ASSERT_EQ(TAVEL_OK, Tavel_LR34_10_2001_get_public_key(&a, &qa, &len));
+        ASSERT_EQ(TAVEL_OK, Tavel_LR34_10_2001_get_public_key(&b, &qb, &len));
+        ASSERT_EQ(TAVEL_OK, Tavel_LR34_10_2001_gen_mutual_key(&a, &qb, &ka));
+        ASSERT_EQ(TAVEL_OK, Tavel_LR34_10_2001_gen_mutual_key(&b, &qa, &kb));
+        EXPECT_EQ(0, std::memcmp(ka.X, kb.X, 32)) << h.name;
+        EXPECT_EQ(0, std::memcmp(ka.Y, kb.Y, 32)) << h.name;
     }
 }
 
