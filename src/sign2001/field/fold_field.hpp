@@ -25,6 +25,7 @@ struct ModFold {
     }
     static constexpr limb minv() noexcept { return neg_inverse(p(0)); }
     static constexpr bool top() noexcept { return true; }
+    static constexpr bool operands_below() noexcept { return false; }
     // 2^256 = kFoldK (mod p), or -kFoldK when Plus
     static constexpr limb kFoldK = Plus ? 2 * limb{C} : limb{C};
     static constexpr unsigned kC = C;
