@@ -63,75 +63,50 @@ struct MontC {
     static ModRt m() { return ModRt(kPrimeC); }
 };
 
-// Keeps the chain's values below p where an operation would leave them so
-// (sub of a larger value is reduced: the values stay in the field).
-template <class F>
-void BM_Field_MulLatency(benchmark::State &st) {
+// The operations, each as r := op(a, b). Keeps the chain's values below p
+// where an operation would leave them so (sub of a larger value is reduced:
+// the values stay in the field).
+#define TAVEL_FIELD_OP(NAME, EXPR)                                                \
+    struct NAME {                                                                 \
+        template <class M>                                                        \
+        static void run(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {   \
+            (void)b;                                                              \
+            EXPR;                                                                 \
+        }                                                                         \
+    }
+TAVEL_FIELD_OP(Mul, fe_mul(m, r, a, b));
+TAVEL_FIELD_OP(Sqr, fe_sqr(m, r, a));
+TAVEL_FIELD_OP(Add, fe_add(m, r, a, b));
+TAVEL_FIELD_OP(Sub, fe_sub(m, r, a, b));
+TAVEL_FIELD_OP(X2, fe_x2(m, r, a));
+TAVEL_FIELD_OP(X3, fe_x3(m, r, a));
+TAVEL_FIELD_OP(X7, fe_x7(m, r, a));
+TAVEL_FIELD_OP(X8, fe_x8(m, r, a));
+TAVEL_FIELD_OP(Half, fe_half(m, r, a));
+#undef TAVEL_FIELD_OP
+
+template <class F, class Op>
+void BM_Field_Latency(benchmark::State &st) {
     const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_mul(m, r, a, b); });
+    chain(st, [&](Fe &r, const Fe &a, const Fe &b) { Op::run(m, r, a, b); });
 }
-template <class F>
-void BM_Field_MulThroughput(benchmark::State &st) {
+template <class F, class Op>
+void BM_Field_Throughput(benchmark::State &st) {
     const auto m = F::m();
-    lanes(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_mul(m, r, a, b); });
+    lanes(st, [&](Fe &r, const Fe &a, const Fe &b) { Op::run(m, r, a, b); });
 }
-template <class F>
-void BM_Field_SqrLatency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_sqr(m, r, a); });
-}
-template <class F>
-void BM_Field_SqrThroughput(benchmark::State &st) {
-    const auto m = F::m();
-    lanes(st, [&](Fe &r, const Fe &a, const Fe &) { fe_sqr(m, r, a); });
-}
-template <class F>
-void BM_Field_AddLatency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_add(m, r, a, b); });
-}
-template <class F>
-void BM_Field_SubLatency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &b) { fe_sub(m, r, a, b); });
-}
-template <class F>
-void BM_Field_X2Latency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x2(m, r, a); });
-}
-template <class F>
-void BM_Field_X3Latency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x3(m, r, a); });
-}
-template <class F>
-void BM_Field_X7Latency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x7(m, r, a); });
-}
-template <class F>
-void BM_Field_X8Latency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_x8(m, r, a); });
-}
-template <class F>
-void BM_Field_HalfLatency(benchmark::State &st) {
-    const auto m = F::m();
-    chain(st, [&](Fe &r, const Fe &a, const Fe &) { fe_half(m, r, a); });
-}
-#define TAVEL_FIELD_CASES(F)                 \
-    BENCHMARK_TEMPLATE(BM_Field_MulLatency, F);    \
-    BENCHMARK_TEMPLATE(BM_Field_MulThroughput, F); \
-    BENCHMARK_TEMPLATE(BM_Field_SqrLatency, F);    \
-    BENCHMARK_TEMPLATE(BM_Field_SqrThroughput, F); \
-    BENCHMARK_TEMPLATE(BM_Field_AddLatency, F);    \
-    BENCHMARK_TEMPLATE(BM_Field_SubLatency, F);    \
-    BENCHMARK_TEMPLATE(BM_Field_X2Latency, F);     \
-    BENCHMARK_TEMPLATE(BM_Field_X3Latency, F);     \
-    BENCHMARK_TEMPLATE(BM_Field_X7Latency, F);     \
-    BENCHMARK_TEMPLATE(BM_Field_X8Latency, F);     \
-    BENCHMARK_TEMPLATE(BM_Field_HalfLatency, F)
+#define TAVEL_FIELD_CASES(F)                          \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, Mul);    \
+    BENCHMARK_TEMPLATE(BM_Field_Throughput, F, Mul); \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, Sqr);    \
+    BENCHMARK_TEMPLATE(BM_Field_Throughput, F, Sqr); \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, Add);    \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, Sub);    \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, X2);     \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, X3);     \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, X7);     \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, X8);     \
+    BENCHMARK_TEMPLATE(BM_Field_Latency, F, Half)
 TAVEL_FIELD_CASES(Gost);
 TAVEL_FIELD_CASES(FoldA);
 TAVEL_FIELD_CASES(FoldB);

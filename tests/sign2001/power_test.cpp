@@ -185,6 +185,21 @@ TEST(CurvePower, LazySumsAndDifferencesAreCongruent) {
     EXPECT_TRUE(fe_equal(one, fe_small(1)));
 }
 
+// One random base (Z one or not, Y zero now and then) and scalar: the
+// rescheduled loop against the step-by-step one.
+template <class M>
+void check_step(const M &m, const Curve &c, std::mt19937_64 &g, int i) {
+    JPt B{element(g, static_cast<int>(g() % 8)), element(g, static_cast<int>(g() % 8)), fe_small(1)};
+    if (i % 3 != 0) B.Z = element(g, static_cast<int>(g() % 8));
+    if (i % 37 == 5) B.Y = Fe{};
+    uint32_t k[8];
+    scalar(g, k, i % 6);
+    JPt want, got;
+    const bool want_inf = power(m, c, B, k, want);
+    const bool got_inf = power_reduced(m, c, B, k, got);
+    expect_same(want, want_inf, got, got_inf, i);
+}
+
 // Random bases and curve constants (points need not lie on a curve: every
 // rewritten term is an identity of the field), with Y or Z zero now and then
 // for the doubling's infinity, against the step-by-step loop.
@@ -209,15 +224,7 @@ TEST(CurvePower, RescheduledLoopGivesTheWordsOfTheFormulas) {
                 break;
             default: break;
         }
-        JPt B{element(g, static_cast<int>(g() % 8)), element(g, static_cast<int>(g() % 8)), fe_small(1)};
-        if (i % 3 != 0) B.Z = element(g, static_cast<int>(g() % 8));
-        if (i % 37 == 5) B.Y = Fe{};
-        uint32_t k[8];
-        scalar(g, k, i % 6);
-        JPt want, got;
-        const bool want_inf = power(GostPlain{}, c, B, k, want);
-        const bool got_inf = power_reduced(GostPlain{}, c, B, k, got);
-        expect_same(want, want_inf, got, got_inf, i);
+        check_step(GostPlain{}, c, g, i);
         if (::testing::Test::HasFailure()) return;
     }
 }
@@ -238,15 +245,7 @@ void check_fold_reschedule(uint64_t seed) {
         } else {
             c.half = element(g, static_cast<int>(g() % 8));
         }
-        JPt B{element(g, static_cast<int>(g() % 8)), element(g, static_cast<int>(g() % 8)), fe_small(1)};
-        if (i % 3 != 0) B.Z = element(g, static_cast<int>(g() % 8));
-        if (i % 37 == 5) B.Y = Fe{};
-        uint32_t k[8];
-        scalar(g, k, i % 6);
-        JPt want, got;
-        const bool want_inf = power(m, c, B, k, want);
-        const bool got_inf = power_reduced(m, c, B, k, got);
-        expect_same(want, want_inf, got, got_inf, i);
+        check_step(m, c, g, i);
         if (::testing::Test::HasFailure()) return;
     }
 }

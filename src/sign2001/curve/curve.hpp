@@ -398,8 +398,8 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, U1, d.X, Q.z2);
     }
-    step_sub(m, W, U1, U2);
-    step_add(m, Tt, U1, U2);                 // 2*U1 - W
+    step_sum<true>(m, W, U1, U2);
+    step_sum<false>(m, Tt, U1, U2);          // 2*U1 - W
     step_lin<4, 1, true>(m, dsx, xyy, d.X);  // S - X3
     // level 4
     Fe y, W2;
@@ -418,8 +418,8 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     } else {
         fe_mul(m, S1, d.Y, Q.z3);
     }
-    step_sub(m, R, S1, S2);
-    step_add(m, Mm, S1, S2);  // 2*S1 - R
+    step_sum<true>(m, R, S1, S2);
+    step_sum<false>(m, Mm, S1, S2);  // 2*S1 - R
     JPt twice = d;
     limb equal = 0, opposite = 0;
     if constexpr (kExact) {
@@ -437,7 +437,7 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_mul(m, TW2, W2, Tt);
     lazy_mul(m, W3, W, W2);
     lazy_sqr(m, sq.zz, P.Z);
-    step_sub(m, s.X, RR, TW2);
+    step_sum<true>(m, s.X, RR, TW2);
     step_canon(m, s.X);
     Fe V;
     step_lin<1, 2, true>(m, V, TW2, s.X);
@@ -452,7 +452,7 @@ TAVEL_FE_INLINE void dub_add_step(const M &m, const Curve &c, JPt &P, PowSquares
     lazy_mul(m, WM, W3, Mm);
     lazy_sqr(m, sq.z4, sq.zz);
     lazy_sqr(m, sq.xx, P.X);
-    step_sub(m, s.Y, RV, WM);
+    step_sum<true>(m, s.Y, RV, WM);
     step_canon(m, s.Y);
     if (c.half_exact) {
         fe_half(m, s.Y, s.Y);

@@ -369,20 +369,17 @@ TAVEL_FE_INLINE void step_lin(const M &m, Fe &r, const Fe &a, const Fe &b) noexc
         gost_lin<KA, KB, Neg>(r, a, b);
     }
 }
-template <class M>
-TAVEL_FE_INLINE void step_sub(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
+// a - b (Sub) or a + b.
+template <bool Sub, class M>
+TAVEL_FE_INLINE void step_sum(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
     if constexpr (M::kFold) {
-        fe_sub(m, r, a, b);
+        if constexpr (Sub) {
+            fe_sub(m, r, a, b);
+        } else {
+            fe_add(m, r, a, b);
+        }
     } else {
-        gost_sub_lazy(r, a, b);
-    }
-}
-template <class M>
-TAVEL_FE_INLINE void step_add(const M &m, Fe &r, const Fe &a, const Fe &b) noexcept {
-    if constexpr (M::kFold) {
-        fe_add(m, r, a, b);
-    } else {
-        gost_add_lazy(r, a, b);
+        detail::gost_lazy_chain<Sub>(r, a, b);
     }
 }
 // A value of the step brought below p.

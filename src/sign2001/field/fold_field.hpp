@@ -212,59 +212,52 @@ TAVEL_FE_INLINE void fold_sub(Fe &r, const Fe &a, const Fe &b) noexcept {
     uint64_t d0 = a.v[0], d1 = a.v[1], d2 = a.v[2], d3 = a.v[3];
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
     if constexpr (kAsm) {
-        uint64_t m0, m3;
+        uint64_t m0, m3 = 0;
+// d -= b; then d += p under the mask m3 (all ones or zero) for p = 2^255 + C,
+// or d -= C under the borrow for p = 2^256 - C.
+#define TAVEL_FOLD_SUB_B \
+        "subq %[b0], %[d0]\n\t" \
+        "sbbq %[b1], %[d1]\n\t" \
+        "sbbq %[b2], %[d2]\n\t" \
+        "sbbq %[b3], %[d3]\n\t"
+#define TAVEL_FOLD_ADD_P_MASKED \
+        "movq %[m3], %[m0]\n\t" \
+        "andl %[c], %k[m0]\n\t" \
+        "shlq $63, %[m3]\n\t" \
+        "addq %[m0], %[d0]\n\t" \
+        "adcq $0, %[d1]\n\t" \
+        "adcq $0, %[d2]\n\t" \
+        "adcq %[m3], %[d3]\n\t"
+#define TAVEL_FOLD_SUB_C_IF_BORROW \
+        "sbbq %[m0], %[m0]\n\t" \
+        "andl %[c], %k[m0]\n\t" \
+        "subq %[m0], %[d0]\n\t" \
+        "sbbq $0, %[d1]\n\t" \
+        "sbbq $0, %[d2]\n\t" \
+        "sbbq $0, %[d3]\n\t"
+#define TAVEL_FOLD_SUB_ASM(CODE) \
+        __asm__(CODE \
+                : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m0] "=&r"(m0), \
+                  [m3] "+&r"(m3) \
+                : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]), \
+                  [c] "i"(M::kC) \
+                : "cc")
         if constexpr (M::kPlus) {
-            __asm__("subq %[b0], %[d0]\n\t"
-                    "sbbq %[b1], %[d1]\n\t"
-                    "sbbq %[b2], %[d2]\n\t"
-                    "sbbq %[b3], %[d3]\n\t"
-                    "sbbq %[m3], %[m3]\n\t"  // borrow mask
-                    "movq %[m3], %[m0]\n\t"
-                    "andl %[c], %k[m0]\n\t"
-                    "shlq $63, %[m3]\n\t"
-                    "addq %[m0], %[d0]\n\t"
-                    "adcq $0, %[d1]\n\t"
-                    "adcq $0, %[d2]\n\t"
-                    "adcq %[m3], %[d3]\n\t"
-                    "sbbq %[m0], %[m0]\n\t"  // -carry
-                    "notq %[m0]\n\t"
-                    "sarq $63, %[m3]\n\t"
-                    "andq %[m0], %[m3]\n\t"  // borrowed and no carry: p once more
-                    "movq %[m3], %[m0]\n\t"
-                    "andl %[c], %k[m0]\n\t"
-                    "shlq $63, %[m3]\n\t"
-                    "addq %[m0], %[d0]\n\t"
-                    "adcq $0, %[d1]\n\t"
-                    "adcq $0, %[d2]\n\t"
-                    "adcq %[m3], %[d3]\n\t"
-                    : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m0] "=&r"(m0),
-                      [m3] "=&r"(m3)
-                    : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]),
-                      [c] "i"(M::kC)
-                    : "cc");
+            TAVEL_FOLD_SUB_ASM(TAVEL_FOLD_SUB_B
+                               "sbbq %[m3], %[m3]\n\t"  // borrow mask
+                               TAVEL_FOLD_ADD_P_MASKED
+                               "sbbq %[m0], %[m0]\n\t"  // -carry
+                               "notq %[m0]\n\t"
+                               "sarq $63, %[m3]\n\t"
+                               "andq %[m0], %[m3]\n\t"  // borrowed and no carry: p once more
+                               TAVEL_FOLD_ADD_P_MASKED);
         } else {
-            __asm__("subq %[b0], %[d0]\n\t"
-                    "sbbq %[b1], %[d1]\n\t"
-                    "sbbq %[b2], %[d2]\n\t"
-                    "sbbq %[b3], %[d3]\n\t"
-                    "sbbq %[m0], %[m0]\n\t"
-                    "andl %[c], %k[m0]\n\t"
-                    "subq %[m0], %[d0]\n\t"
-                    "sbbq $0, %[d1]\n\t"
-                    "sbbq $0, %[d2]\n\t"
-                    "sbbq $0, %[d3]\n\t"
-                    "sbbq %[m0], %[m0]\n\t"
-                    "andl %[c], %k[m0]\n\t"
-                    "subq %[m0], %[d0]\n\t"
-                    "sbbq $0, %[d1]\n\t"
-                    "sbbq $0, %[d2]\n\t"
-                    "sbbq $0, %[d3]\n\t"
-                    : [d0] "+&r"(d0), [d1] "+&r"(d1), [d2] "+&r"(d2), [d3] "+&r"(d3), [m0] "=&r"(m0)
-                    : [b0] "rm"(b.v[0]), [b1] "rm"(b.v[1]), [b2] "rm"(b.v[2]), [b3] "rm"(b.v[3]),
-                      [c] "i"(M::kC)
-                    : "cc");
-            (void)m3;
+            TAVEL_FOLD_SUB_ASM(TAVEL_FOLD_SUB_B TAVEL_FOLD_SUB_C_IF_BORROW TAVEL_FOLD_SUB_C_IF_BORROW);
         }
+#undef TAVEL_FOLD_SUB_ASM
+#undef TAVEL_FOLD_SUB_C_IF_BORROW
+#undef TAVEL_FOLD_ADD_P_MASKED
+#undef TAVEL_FOLD_SUB_B
         r.v[0] = d0, r.v[1] = d1, r.v[2] = d2, r.v[3] = d3;
         return;
     }
