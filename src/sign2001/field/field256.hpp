@@ -26,6 +26,7 @@
 #include "../../bignum/bignum.hpp"
 #include "../../frame/cpu.hpp"
 #include "mont_i386.hpp"
+#include "product_i386.hpp"
 
 #if (defined(__SIZEOF_INT128__) && defined(__x86_64__)) || \
     (defined(__i386__) && (defined(__GNUC__) || defined(__clang__)))

@@ -132,7 +132,11 @@ TAVEL_FE_INLINE void fold_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
         return;
     }
 #endif
+#if defined(TAVEL_FE_I386_ASM)
+    i386_mul_wide(t, a.v, b.v);
+#else
     wide_product(t, a, b);
+#endif
     fold_wide<M>(r, t);
 }
 template <class M>
@@ -145,7 +149,13 @@ TAVEL_FE_INLINE void fold_sqr(Fe &r, const Fe &a) noexcept {
         return;
     }
 #endif
+#if defined(TAVEL_FE_I386_ASM)
+    limb t[2 * kLimbs];
+    i386_sqr_wide(t, a.v);
+    fold_wide<M>(r, t);
+#else
     fold_mul<M>(r, a, a);
+#endif
 }
 
 #if defined(TAVEL_FE64)

@@ -20,11 +20,17 @@ __asm__(
     ".text\n"
     ".globl tavel_i386_mul_mod\n"
     ".globl tavel_i386_sqr_mod\n"
+    ".globl tavel_i386_mul_wide\n"
+    ".globl tavel_i386_sqr_wide\n"
 #if defined(__ELF__)
     ".hidden tavel_i386_mul_mod\n"
     ".type tavel_i386_mul_mod, @function\n"
     ".hidden tavel_i386_sqr_mod\n"
     ".type tavel_i386_sqr_mod, @function\n"
+    ".hidden tavel_i386_mul_wide\n"
+    ".type tavel_i386_mul_wide, @function\n"
+    ".hidden tavel_i386_sqr_wide\n"
+    ".type tavel_i386_sqr_wide, @function\n"
 #endif
     // c0:c1:c2 += a[i] * b[j]
     ".macro TAVEL_MAC i, j, c0, c1, c2\n"
@@ -61,6 +67,36 @@ __asm__(
     "  subl %eax, 4*(\\k-8)(%esp)\n"
     "  adcl $0, %edx\n"
     "  movl %edx, 32(%esp)\n"
+    ".endm\n"
+    // the wide routines: a 64-byte frame for the sixteen words, r, a, b at
+    // 84, 88, 92 (%esp)
+    ".macro TAVEL_ENTER_WIDE\n"
+    "  pushl %ebp\n"
+    "  pushl %ebx\n"
+    "  pushl %esi\n"
+    "  pushl %edi\n"
+    "  subl $64, %esp\n"
+    "  xorl %ecx, %ecx\n"
+    "  xorl %ebx, %ebx\n"
+    "  xorl %ebp, %ebp\n"
+    "  movl 88(%esp), %esi\n"
+    ".endm\n"
+    ".macro TAVEL_COPY k\n"
+    "  movl 4*\\k(%esp), %eax\n"
+    "  movl %eax, 4*\\k(%edx)\n"
+    ".endm\n"
+    ".macro TAVEL_FINISH_WIDE\n"
+    "  movl 84(%esp), %edx\n"
+    "  TAVEL_COPY 0\n  TAVEL_COPY 1\n  TAVEL_COPY 2\n  TAVEL_COPY 3\n"
+    "  TAVEL_COPY 4\n  TAVEL_COPY 5\n  TAVEL_COPY 6\n  TAVEL_COPY 7\n"
+    "  TAVEL_COPY 8\n  TAVEL_COPY 9\n  TAVEL_COPY 10\n  TAVEL_COPY 11\n"
+    "  TAVEL_COPY 12\n  TAVEL_COPY 13\n  TAVEL_COPY 14\n  TAVEL_COPY 15\n"
+    "  addl $64, %esp\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebx\n"
+    "  popl %ebp\n"
+    "  ret\n"
     ".endm\n"
     ".macro TAVEL_ENTER\n"
     "  pushl %ebp\n"
@@ -153,70 +189,90 @@ __asm__(
 #define C2 "%ebp, %ecx, %ebx\n"
 #define COL(k, reg) "  TAVEL_COL " #k ", " reg "\n"
 #define COLF(k, reg) "  TAVEL_COLF " #k ", " reg "\n"
+#define TAVEL_MUL_COLUMNS(HI) \
+    "  TAVEL_MAC 0, 0, " C0 COL(0, "%ecx") \
+    "  TAVEL_MAC 0, 1, " C1 "  TAVEL_MAC 1, 0, " C1 COL(1, "%ebx") \
+    "  TAVEL_MAC 0, 2, " C2 "  TAVEL_MAC 1, 1, " C2 "  TAVEL_MAC 2, 0, " C2 COL(2, "%ebp") \
+    "  TAVEL_MAC 0, 3, " C0 "  TAVEL_MAC 1, 2, " C0 "  TAVEL_MAC 2, 1, " C0 \
+    "  TAVEL_MAC 3, 0, " C0 COL(3, "%ecx") \
+    "  TAVEL_MAC 0, 4, " C1 "  TAVEL_MAC 1, 3, " C1 "  TAVEL_MAC 2, 2, " C1 \
+    "  TAVEL_MAC 3, 1, " C1 "  TAVEL_MAC 4, 0, " C1 COL(4, "%ebx") \
+    "  TAVEL_MAC 0, 5, " C2 "  TAVEL_MAC 1, 4, " C2 "  TAVEL_MAC 2, 3, " C2 \
+    "  TAVEL_MAC 3, 2, " C2 "  TAVEL_MAC 4, 1, " C2 "  TAVEL_MAC 5, 0, " C2 COL(5, "%ebp") \
+    "  TAVEL_MAC 0, 6, " C0 "  TAVEL_MAC 1, 5, " C0 "  TAVEL_MAC 2, 4, " C0 \
+    "  TAVEL_MAC 3, 3, " C0 "  TAVEL_MAC 4, 2, " C0 "  TAVEL_MAC 5, 1, " C0 \
+    "  TAVEL_MAC 6, 0, " C0 COL(6, "%ecx") \
+    "  TAVEL_MAC 0, 7, " C1 "  TAVEL_MAC 1, 6, " C1 "  TAVEL_MAC 2, 5, " C1 \
+    "  TAVEL_MAC 3, 4, " C1 "  TAVEL_MAC 4, 3, " C1 "  TAVEL_MAC 5, 2, " C1 \
+    "  TAVEL_MAC 6, 1, " C1 "  TAVEL_MAC 7, 0, " C1 COL(7, "%ebx") \
+    "  TAVEL_MAC 1, 7, " C2 "  TAVEL_MAC 2, 6, " C2 "  TAVEL_MAC 3, 5, " C2 \
+    "  TAVEL_MAC 4, 4, " C2 "  TAVEL_MAC 5, 3, " C2 "  TAVEL_MAC 6, 2, " C2 \
+    "  TAVEL_MAC 7, 1, " C2 HI(8, "%ebp") \
+    "  TAVEL_MAC 2, 7, " C0 "  TAVEL_MAC 3, 6, " C0 "  TAVEL_MAC 4, 5, " C0 \
+    "  TAVEL_MAC 5, 4, " C0 "  TAVEL_MAC 6, 3, " C0 "  TAVEL_MAC 7, 2, " C0 HI(9, "%ecx") \
+    "  TAVEL_MAC 3, 7, " C1 "  TAVEL_MAC 4, 6, " C1 "  TAVEL_MAC 5, 5, " C1 \
+    "  TAVEL_MAC 6, 4, " C1 "  TAVEL_MAC 7, 3, " C1 HI(10, "%ebx") \
+    "  TAVEL_MAC 4, 7, " C2 "  TAVEL_MAC 5, 6, " C2 "  TAVEL_MAC 6, 5, " C2 \
+    "  TAVEL_MAC 7, 4, " C2 HI(11, "%ebp") \
+    "  TAVEL_MAC 5, 7, " C0 "  TAVEL_MAC 6, 6, " C0 "  TAVEL_MAC 7, 5, " C0 HI(12, "%ecx") \
+    "  TAVEL_MAC 6, 7, " C1 "  TAVEL_MAC 7, 6, " C1 HI(13, "%ebx") \
+    "  TAVEL_MAC 7, 7, " C2 HI(14, "%ebp") \
+    HI(15, "%ecx")
+#define TAVEL_SQR_COLUMNS(HI) \
+    "  TAVEL_MAC 0, 0, " C0 COL(0, "%ecx") \
+    "  TAVEL_MAC2 0, 1, " C1 COL(1, "%ebx") \
+    "  TAVEL_MAC2 0, 2, " C2 "  TAVEL_MAC 1, 1, " C2 COL(2, "%ebp") \
+    "  TAVEL_MAC2 0, 3, " C0 "  TAVEL_MAC2 1, 2, " C0 COL(3, "%ecx") \
+    "  TAVEL_MAC2 0, 4, " C1 "  TAVEL_MAC2 1, 3, " C1 "  TAVEL_MAC 2, 2, " C1 COL(4, "%ebx") \
+    "  TAVEL_MAC2 0, 5, " C2 "  TAVEL_MAC2 1, 4, " C2 "  TAVEL_MAC2 2, 3, " C2 COL(5, "%ebp") \
+    "  TAVEL_MAC2 0, 6, " C0 "  TAVEL_MAC2 1, 5, " C0 "  TAVEL_MAC2 2, 4, " C0 \
+    "  TAVEL_MAC 3, 3, " C0 COL(6, "%ecx") \
+    "  TAVEL_MAC2 0, 7, " C1 "  TAVEL_MAC2 1, 6, " C1 "  TAVEL_MAC2 2, 5, " C1 \
+    "  TAVEL_MAC2 3, 4, " C1 COL(7, "%ebx") \
+    "  TAVEL_MAC2 1, 7, " C2 "  TAVEL_MAC2 2, 6, " C2 "  TAVEL_MAC2 3, 5, " C2 \
+    "  TAVEL_MAC 4, 4, " C2 HI(8, "%ebp") \
+    "  TAVEL_MAC2 2, 7, " C0 "  TAVEL_MAC2 3, 6, " C0 "  TAVEL_MAC2 4, 5, " C0 HI(9, "%ecx") \
+    "  TAVEL_MAC2 3, 7, " C1 "  TAVEL_MAC2 4, 6, " C1 "  TAVEL_MAC 5, 5, " C1 HI(10, "%ebx") \
+    "  TAVEL_MAC2 4, 7, " C2 "  TAVEL_MAC2 5, 6, " C2 HI(11, "%ebp") \
+    "  TAVEL_MAC2 5, 7, " C0 "  TAVEL_MAC 6, 6, " C0 HI(12, "%ecx") \
+    "  TAVEL_MAC2 6, 7, " C1 HI(13, "%ebx") \
+    "  TAVEL_MAC 7, 7, " C2 HI(14, "%ebp") \
+    HI(15, "%ecx")
 
     ".p2align 4\n"
     "tavel_i386_mul_mod:\n"
     "  TAVEL_ENTER\n"
     "  movl 68(%esp), %edi\n"
-    "  TAVEL_MAC 0, 0, " C0 COL(0, "%ecx")
-    "  TAVEL_MAC 0, 1, " C1 "  TAVEL_MAC 1, 0, " C1 COL(1, "%ebx")
-    "  TAVEL_MAC 0, 2, " C2 "  TAVEL_MAC 1, 1, " C2 "  TAVEL_MAC 2, 0, " C2 COL(2, "%ebp")
-    "  TAVEL_MAC 0, 3, " C0 "  TAVEL_MAC 1, 2, " C0 "  TAVEL_MAC 2, 1, " C0
-    "  TAVEL_MAC 3, 0, " C0 COL(3, "%ecx")
-    "  TAVEL_MAC 0, 4, " C1 "  TAVEL_MAC 1, 3, " C1 "  TAVEL_MAC 2, 2, " C1
-    "  TAVEL_MAC 3, 1, " C1 "  TAVEL_MAC 4, 0, " C1 COL(4, "%ebx")
-    "  TAVEL_MAC 0, 5, " C2 "  TAVEL_MAC 1, 4, " C2 "  TAVEL_MAC 2, 3, " C2
-    "  TAVEL_MAC 3, 2, " C2 "  TAVEL_MAC 4, 1, " C2 "  TAVEL_MAC 5, 0, " C2 COL(5, "%ebp")
-    "  TAVEL_MAC 0, 6, " C0 "  TAVEL_MAC 1, 5, " C0 "  TAVEL_MAC 2, 4, " C0
-    "  TAVEL_MAC 3, 3, " C0 "  TAVEL_MAC 4, 2, " C0 "  TAVEL_MAC 5, 1, " C0
-    "  TAVEL_MAC 6, 0, " C0 COL(6, "%ecx")
-    "  TAVEL_MAC 0, 7, " C1 "  TAVEL_MAC 1, 6, " C1 "  TAVEL_MAC 2, 5, " C1
-    "  TAVEL_MAC 3, 4, " C1 "  TAVEL_MAC 4, 3, " C1 "  TAVEL_MAC 5, 2, " C1
-    "  TAVEL_MAC 6, 1, " C1 "  TAVEL_MAC 7, 0, " C1 COL(7, "%ebx")
-    "  TAVEL_MAC 1, 7, " C2 "  TAVEL_MAC 2, 6, " C2 "  TAVEL_MAC 3, 5, " C2
-    "  TAVEL_MAC 4, 4, " C2 "  TAVEL_MAC 5, 3, " C2 "  TAVEL_MAC 6, 2, " C2
-    "  TAVEL_MAC 7, 1, " C2 COLF(8, "%ebp")
-    "  TAVEL_MAC 2, 7, " C0 "  TAVEL_MAC 3, 6, " C0 "  TAVEL_MAC 4, 5, " C0
-    "  TAVEL_MAC 5, 4, " C0 "  TAVEL_MAC 6, 3, " C0 "  TAVEL_MAC 7, 2, " C0 COLF(9, "%ecx")
-    "  TAVEL_MAC 3, 7, " C1 "  TAVEL_MAC 4, 6, " C1 "  TAVEL_MAC 5, 5, " C1
-    "  TAVEL_MAC 6, 4, " C1 "  TAVEL_MAC 7, 3, " C1 COLF(10, "%ebx")
-    "  TAVEL_MAC 4, 7, " C2 "  TAVEL_MAC 5, 6, " C2 "  TAVEL_MAC 6, 5, " C2
-    "  TAVEL_MAC 7, 4, " C2 COLF(11, "%ebp")
-    "  TAVEL_MAC 5, 7, " C0 "  TAVEL_MAC 6, 6, " C0 "  TAVEL_MAC 7, 5, " C0 COLF(12, "%ecx")
-    "  TAVEL_MAC 6, 7, " C1 "  TAVEL_MAC 7, 6, " C1 COLF(13, "%ebx")
-    "  TAVEL_MAC 7, 7, " C2 COLF(14, "%ebp")
-    COLF(15, "%ecx")
+    TAVEL_MUL_COLUMNS(COLF)
     "  TAVEL_FINISH\n"
 
     ".p2align 4\n"
     "tavel_i386_sqr_mod:\n"
     "  TAVEL_ENTER\n"
     "  movl %esi, %edi\n"
-    "  TAVEL_MAC 0, 0, " C0 COL(0, "%ecx")
-    "  TAVEL_MAC2 0, 1, " C1 COL(1, "%ebx")
-    "  TAVEL_MAC2 0, 2, " C2 "  TAVEL_MAC 1, 1, " C2 COL(2, "%ebp")
-    "  TAVEL_MAC2 0, 3, " C0 "  TAVEL_MAC2 1, 2, " C0 COL(3, "%ecx")
-    "  TAVEL_MAC2 0, 4, " C1 "  TAVEL_MAC2 1, 3, " C1 "  TAVEL_MAC 2, 2, " C1 COL(4, "%ebx")
-    "  TAVEL_MAC2 0, 5, " C2 "  TAVEL_MAC2 1, 4, " C2 "  TAVEL_MAC2 2, 3, " C2 COL(5, "%ebp")
-    "  TAVEL_MAC2 0, 6, " C0 "  TAVEL_MAC2 1, 5, " C0 "  TAVEL_MAC2 2, 4, " C0
-    "  TAVEL_MAC 3, 3, " C0 COL(6, "%ecx")
-    "  TAVEL_MAC2 0, 7, " C1 "  TAVEL_MAC2 1, 6, " C1 "  TAVEL_MAC2 2, 5, " C1
-    "  TAVEL_MAC2 3, 4, " C1 COL(7, "%ebx")
-    "  TAVEL_MAC2 1, 7, " C2 "  TAVEL_MAC2 2, 6, " C2 "  TAVEL_MAC2 3, 5, " C2
-    "  TAVEL_MAC 4, 4, " C2 COLF(8, "%ebp")
-    "  TAVEL_MAC2 2, 7, " C0 "  TAVEL_MAC2 3, 6, " C0 "  TAVEL_MAC2 4, 5, " C0 COLF(9, "%ecx")
-    "  TAVEL_MAC2 3, 7, " C1 "  TAVEL_MAC2 4, 6, " C1 "  TAVEL_MAC 5, 5, " C1 COLF(10, "%ebx")
-    "  TAVEL_MAC2 4, 7, " C2 "  TAVEL_MAC2 5, 6, " C2 COLF(11, "%ebp")
-    "  TAVEL_MAC2 5, 7, " C0 "  TAVEL_MAC 6, 6, " C0 COLF(12, "%ecx")
-    "  TAVEL_MAC2 6, 7, " C1 COLF(13, "%ebx")
-    "  TAVEL_MAC 7, 7, " C2 COLF(14, "%ebp")
-    COLF(15, "%ecx")
+    TAVEL_SQR_COLUMNS(COLF)
     "  TAVEL_FINISH\n"
+
+    ".p2align 4\n"
+    "tavel_i386_mul_wide:\n"
+    "  TAVEL_ENTER_WIDE\n"
+    "  movl 92(%esp), %edi\n"
+    TAVEL_MUL_COLUMNS(COL)
+    "  TAVEL_FINISH_WIDE\n"
+
+    ".p2align 4\n"
+    "tavel_i386_sqr_wide:\n"
+    "  TAVEL_ENTER_WIDE\n"
+    "  movl %esi, %edi\n"
+    TAVEL_SQR_COLUMNS(COL)
+    "  TAVEL_FINISH_WIDE\n"
 #undef C0
 #undef C1
 #undef C2
 #undef COL
 #undef COLF
+#undef TAVEL_MUL_COLUMNS
+#undef TAVEL_SQR_COLUMNS
 );
 
 #endif
