@@ -10,6 +10,8 @@
 #include <gmp.h>
 #include <openssl/bn.h>
 
+#include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "tavel.h"
@@ -232,5 +234,58 @@ void BM_Gmp_DHWork(benchmark::State &st) {
 }
 BENCHMARK(BM_Gmp_DHWork)->Args({64, 0})->Args({64, 1})->Args({128, 0})->Args({128, 1})
     ->Args({256, 0})->Args({256, 1});
+
+// Key agreement side by side: each iteration runs ours, OpenSSL and GMP
+// (mpz_powm) once, in turn, so that all see the same machine load (a shared
+// machine moves separate runs by more than the differences measured).
+// Counters: the fastest time of each (microseconds) and peer_over_ours =
+// fastest peer / ours.
+void BM_PowerSideBySideDH(benchmark::State &st) {
+    const auto p_len = static_cast<int32_t>(st.range(0));
+    Random_ctx rng{};
+    LDH_PKA_ctx a, b;
+    for (LDH_PKA_ctx *c : {&a, &b}) {
+        Tavel_LDH_PKA_clear(c);
+        Tavel_LDH_PKA_set_parms(c, &rng, nullptr, p_len, nullptr);
+        Tavel_LDH_PKA_gen_secret_key(c);
+        Tavel_LDH_PKA_gen_public_key(c);
+    }
+    Bytes peer(static_cast<size_t>(p_len)), key(peer.size());
+    int32_t len;
+    Tavel_LDH_PKA_get_public_key(&b, peer.data(), &len);
+    Signer s(p_len == 64 ? 64 : 128);
+    BN_CTX *bc = BN_CTX_new();
+    const Bn p(s.p), g(s.a);
+    Bn x, k;
+    BN_MONT_CTX *mont = BN_MONT_CTX_new();
+    BN_MONT_CTX_set(mont, p.b, bc);
+    BN_rand(x.b, 8 * p_len, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
+    const Mpz mp(s.p), mg(s.a);
+    Mpz mx, mk;
+    mpz_urandomb(mx.v, gmp_rng(), static_cast<mp_bitcnt_t>(8 * p_len));
+    mpz_setbit(mx.v, static_cast<mp_bitcnt_t>(8 * p_len - 1));
+    using clk = std::chrono::steady_clock;
+    double ours = 1e30, ossl = 1e30, gmp = 1e30;
+    for (auto _ : st) {
+        const auto t0 = clk::now();
+        Tavel_LDH_PKA_gen_mutual_key(&a, peer.data(), key.data());
+        const auto t1 = clk::now();
+        BN_mod_exp_mont_consttime(k.b, g.b, x.b, p.b, bc, mont);
+        const auto t2 = clk::now();
+        mpz_powm(mk.v, mg.v, mx.v, mp.v);
+        const auto t3 = clk::now();
+        benchmark::DoNotOptimize(key.data());
+        ours = std::min(ours, std::chrono::duration<double, std::micro>(t1 - t0).count());
+        ossl = std::min(ossl, std::chrono::duration<double, std::micro>(t2 - t1).count());
+        gmp = std::min(gmp, std::chrono::duration<double, std::micro>(t3 - t2).count());
+    }
+    BN_MONT_CTX_free(mont);
+    BN_CTX_free(bc);
+    st.counters["ours_us"] = ours;
+    st.counters["openssl_us"] = ossl;
+    st.counters["gmp_us"] = gmp;
+    st.counters["peer_over_ours"] = std::min(ossl, gmp) / ours;
+}
+BENCHMARK(BM_PowerSideBySideDH)->Arg(64)->Arg(128)->Arg(256);
 
 }  // namespace
