@@ -58,23 +58,30 @@ void BM_Tavel_Verify94(benchmark::State &st) {
 }
 BENCHMARK(BM_Tavel_Verify94)->Arg(64)->Arg(128);
 
-void BM_Tavel_DH(benchmark::State &st) {
-    const auto p_len = static_cast<int32_t>(st.range(0));
+// Two parties on a built-in group; agree() computes a's shared value.
+struct TavelDh {
     Random_ctx rng{};
     LDH_PKA_ctx a, b;
-    for (LDH_PKA_ctx *c : {&a, &b}) {
-        Tavel_LDH_PKA_clear(c);
-        Tavel_LDH_PKA_set_parms(c, &rng, nullptr, p_len, nullptr);
-        Tavel_LDH_PKA_gen_secret_key(c);
-        Tavel_LDH_PKA_gen_public_key(c);
+    Bytes peer, key;
+    explicit TavelDh(int32_t p_len) : peer(static_cast<size_t>(p_len)), key(peer.size()) {
+        for (LDH_PKA_ctx *c : {&a, &b}) {
+            Tavel_LDH_PKA_clear(c);
+            Tavel_LDH_PKA_set_parms(c, &rng, nullptr, p_len, nullptr);
+            Tavel_LDH_PKA_gen_secret_key(c);
+            Tavel_LDH_PKA_gen_public_key(c);
+        }
+        int32_t len;
+        Tavel_LDH_PKA_get_public_key(&b, peer.data(), &len);
     }
-    Bytes peer(static_cast<size_t>(p_len)), key(peer.size());
-    int32_t len;
-    Tavel_LDH_PKA_get_public_key(&b, peer.data(), &len);
-    for (auto _ : st) {
+    void agree() {
         Tavel_LDH_PKA_gen_mutual_key(&a, peer.data(), key.data());
         benchmark::DoNotOptimize(key.data());
     }
+};
+
+void BM_Tavel_DH(benchmark::State &st) {
+    TavelDh d(static_cast<int32_t>(st.range(0)));
+    for (auto _ : st) d.agree();
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_Tavel_DH)->Arg(64)->Arg(128)->Arg(256);
@@ -133,21 +140,31 @@ BENCHMARK(BM_OpenSSL_Verify94Work)->Arg(64)->Arg(128);
 
 // Full-length exponent of p_len bytes modulo the group's p (the 1024-bit p
 // for the wide group, as in gen_mutual_key there).
-void BM_OpenSSL_DHWork(benchmark::State &st) {
-    const auto p_len = static_cast<int32_t>(st.range(0));
-    Signer s(p_len == 64 ? 64 : 128);
+struct OsslDh {
+    Signer s;
     BN_CTX *bc = BN_CTX_new();
-    const Bn p(s.p), g(s.a);
+    const Bn p, g;
     Bn x, k;
     BN_MONT_CTX *mont = BN_MONT_CTX_new();
-    BN_MONT_CTX_set(mont, p.b, bc);
-    BN_rand(x.b, 8 * p_len, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
-    for (auto _ : st) {
+    explicit OsslDh(int32_t p_len) : s(p_len == 64 ? 64 : 128), p(s.p), g(s.a) {
+        BN_MONT_CTX_set(mont, p.b, bc);
+        BN_rand(x.b, 8 * p_len, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
+    }
+    ~OsslDh() {
+        BN_MONT_CTX_free(mont);
+        BN_CTX_free(bc);
+    }
+    OsslDh(const OsslDh &) = delete;
+    OsslDh &operator=(const OsslDh &) = delete;
+    void power() {
         BN_mod_exp_mont_consttime(k.b, g.b, x.b, p.b, bc, mont);
         benchmark::DoNotOptimize(k.b);
     }
-    BN_MONT_CTX_free(mont);
-    BN_CTX_free(bc);
+};
+
+void BM_OpenSSL_DHWork(benchmark::State &st) {
+    OsslDh d(static_cast<int32_t>(st.range(0)));
+    for (auto _ : st) d.power();
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_OpenSSL_DHWork)->Arg(64)->Arg(128)->Arg(256);
@@ -218,18 +235,24 @@ void BM_Gmp_Verify94Work(benchmark::State &st) {
 }
 BENCHMARK(BM_Gmp_Verify94Work)->Arg(64)->Arg(128);
 
-void BM_Gmp_DHWork(benchmark::State &st) {
-    const auto p_len = static_cast<int32_t>(st.range(0));
-    Signer s(p_len == 64 ? 64 : 128);
-    const Mpz p(s.p), g(s.a);
+struct GmpDh {
+    Signer s;
+    const Mpz p, g;
     Mpz x, k;
-    mpz_urandomb(x.v, gmp_rng(), static_cast<mp_bitcnt_t>(8 * p_len));
-    mpz_setbit(x.v, static_cast<mp_bitcnt_t>(8 * p_len - 1));
-    const bool sec = st.range(1) != 0;
-    for (auto _ : st) {
+    explicit GmpDh(int32_t p_len) : s(p_len == 64 ? 64 : 128), p(s.p), g(s.a) {
+        mpz_urandomb(x.v, gmp_rng(), static_cast<mp_bitcnt_t>(8 * p_len));
+        mpz_setbit(x.v, static_cast<mp_bitcnt_t>(8 * p_len - 1));
+    }
+    void power(bool sec) {
         gmp_power(k.v, g.v, x.v, p.v, sec);
         benchmark::DoNotOptimize(k.v);
     }
+};
+
+void BM_Gmp_DHWork(benchmark::State &st) {
+    GmpDh d(static_cast<int32_t>(st.range(0)));
+    const bool sec = st.range(1) != 0;
+    for (auto _ : st) d.power(sec);
     st.SetItemsProcessed(st.iterations());
 }
 BENCHMARK(BM_Gmp_DHWork)->Args({64, 0})->Args({64, 1})->Args({128, 0})->Args({128, 1})
@@ -242,45 +265,23 @@ BENCHMARK(BM_Gmp_DHWork)->Args({64, 0})->Args({64, 1})->Args({128, 0})->Args({12
 // fastest peer / ours.
 void BM_PowerSideBySideDH(benchmark::State &st) {
     const auto p_len = static_cast<int32_t>(st.range(0));
-    Random_ctx rng{};
-    LDH_PKA_ctx a, b;
-    for (LDH_PKA_ctx *c : {&a, &b}) {
-        Tavel_LDH_PKA_clear(c);
-        Tavel_LDH_PKA_set_parms(c, &rng, nullptr, p_len, nullptr);
-        Tavel_LDH_PKA_gen_secret_key(c);
-        Tavel_LDH_PKA_gen_public_key(c);
-    }
-    Bytes peer(static_cast<size_t>(p_len)), key(peer.size());
-    int32_t len;
-    Tavel_LDH_PKA_get_public_key(&b, peer.data(), &len);
-    Signer s(p_len == 64 ? 64 : 128);
-    BN_CTX *bc = BN_CTX_new();
-    const Bn p(s.p), g(s.a);
-    Bn x, k;
-    BN_MONT_CTX *mont = BN_MONT_CTX_new();
-    BN_MONT_CTX_set(mont, p.b, bc);
-    BN_rand(x.b, 8 * p_len, BN_RAND_TOP_ONE, BN_RAND_BOTTOM_ANY);
-    const Mpz mp(s.p), mg(s.a);
-    Mpz mx, mk;
-    mpz_urandomb(mx.v, gmp_rng(), static_cast<mp_bitcnt_t>(8 * p_len));
-    mpz_setbit(mx.v, static_cast<mp_bitcnt_t>(8 * p_len - 1));
+    TavelDh t(p_len);
+    OsslDh o(p_len);
+    GmpDh g(p_len);
     using clk = std::chrono::steady_clock;
     double ours = 1e30, ossl = 1e30, gmp = 1e30;
     for (auto _ : st) {
         const auto t0 = clk::now();
-        Tavel_LDH_PKA_gen_mutual_key(&a, peer.data(), key.data());
+        t.agree();
         const auto t1 = clk::now();
-        BN_mod_exp_mont_consttime(k.b, g.b, x.b, p.b, bc, mont);
+        o.power();
         const auto t2 = clk::now();
-        mpz_powm(mk.v, mg.v, mx.v, mp.v);
+        g.power(false);
         const auto t3 = clk::now();
-        benchmark::DoNotOptimize(key.data());
         ours = std::min(ours, std::chrono::duration<double, std::micro>(t1 - t0).count());
         ossl = std::min(ossl, std::chrono::duration<double, std::micro>(t2 - t1).count());
         gmp = std::min(gmp, std::chrono::duration<double, std::micro>(t3 - t2).count());
     }
-    BN_MONT_CTX_free(mont);
-    BN_CTX_free(bc);
     st.counters["ours_us"] = ours;
     st.counters["openssl_us"] = ossl;
     st.counters["gmp_us"] = gmp;

@@ -25,6 +25,87 @@ namespace tavel::bignum::eng {
     "adoxq %%rdi, \\hi\n\t" \
     ".endm\n\t"
 
+// One row of both: t += rdx * (the 8 limbs at src) into x0..x8, then the two
+// carries into x8 and x9, with c9 also added into x9 (z: a zero register, or
+// rax, zeroed here).
+#define TAVEL_BN_ROW8_DEF \
+    ".macro tvrow8 src, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9, c9, z\n\t" \
+    "xorl %%eax, %%eax\n\t" \
+    "mulxq 0(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x0\n\t" \
+    "adoxq %%rdi, \\x1\n\t" \
+    "mulxq 8(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x1\n\t" \
+    "adoxq %%rdi, \\x2\n\t" \
+    "mulxq 16(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x2\n\t" \
+    "adoxq %%rdi, \\x3\n\t" \
+    "mulxq 24(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x3\n\t" \
+    "adoxq %%rdi, \\x4\n\t" \
+    "mulxq 32(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x4\n\t" \
+    "adoxq %%rdi, \\x5\n\t" \
+    "mulxq 40(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x5\n\t" \
+    "adoxq %%rdi, \\x6\n\t" \
+    "mulxq 48(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x6\n\t" \
+    "adoxq %%rdi, \\x7\n\t" \
+    "mulxq 56(\\src), %%rax, %%rdi\n\t" \
+    "adcxq %%rax, \\x7\n\t" \
+    "adoxq %%rdi, \\x8\n\t" \
+    ".ifc \\z, %%rax\n\t" \
+    "movl $0, %%eax\n\t" \
+    ".endif\n\t" \
+    "adcxq \\z, \\x8\n\t" \
+    "adoxq \\c9, \\x9\n\t" \
+    "adcxq \\z, \\x9\n\t" \
+    ".endm\n\t"
+
+// The end of both: the sum x0..x7 (x8 above it), below 2m, less m where that
+// does not borrow (sub/sbb, then cmov from the copy first stored at r), stored
+// at r (its address at 72(%rsp)); then the stack as the caller left it.
+#define TAVEL_BN_FINAL_DEF \
+    ".macro tvfinal x0, x1, x2, x3, x4, x5, x6, x7, x8\n\t" \
+    "movq 72(%%rsp), %%rdi\n\t" \
+    "movq \\x0, 0(%%rdi)\n\t" \
+    "movq \\x1, 8(%%rdi)\n\t" \
+    "movq \\x2, 16(%%rdi)\n\t" \
+    "movq \\x3, 24(%%rdi)\n\t" \
+    "movq \\x4, 32(%%rdi)\n\t" \
+    "movq \\x5, 40(%%rdi)\n\t" \
+    "movq \\x6, 48(%%rdi)\n\t" \
+    "movq \\x7, 56(%%rdi)\n\t" \
+    "subq 0(%%rcx), \\x0\n\t" \
+    "sbbq 8(%%rcx), \\x1\n\t" \
+    "sbbq 16(%%rcx), \\x2\n\t" \
+    "sbbq 24(%%rcx), \\x3\n\t" \
+    "sbbq 32(%%rcx), \\x4\n\t" \
+    "sbbq 40(%%rcx), \\x5\n\t" \
+    "sbbq 48(%%rcx), \\x6\n\t" \
+    "sbbq 56(%%rcx), \\x7\n\t" \
+    "sbbq $0, \\x8\n\t" \
+    "cmovcq 0(%%rdi), \\x0\n\t" \
+    "cmovcq 8(%%rdi), \\x1\n\t" \
+    "cmovcq 16(%%rdi), \\x2\n\t" \
+    "cmovcq 24(%%rdi), \\x3\n\t" \
+    "cmovcq 32(%%rdi), \\x4\n\t" \
+    "cmovcq 40(%%rdi), \\x5\n\t" \
+    "cmovcq 48(%%rdi), \\x6\n\t" \
+    "cmovcq 56(%%rdi), \\x7\n\t" \
+    "movq \\x0, 0(%%rdi)\n\t" \
+    "movq \\x1, 8(%%rdi)\n\t" \
+    "movq \\x2, 16(%%rdi)\n\t" \
+    "movq \\x3, 24(%%rdi)\n\t" \
+    "movq \\x4, 32(%%rdi)\n\t" \
+    "movq \\x5, 40(%%rdi)\n\t" \
+    "movq \\x6, 48(%%rdi)\n\t" \
+    "movq \\x7, 56(%%rdi)\n\t" \
+    "movq 80(%%rsp), %%rbp\n\t" \
+    "addq $216, %%rsp\n\t" \
+    ".endm\n\t"
+
 // r = a*b*R_8^-1 mod m for a, b below m (below R_8 in general: r is then
 // below R_8 but may exceed m). r may be a or b.
 inline void mont_mul8_adx(W *r, const W *a, const W *b, const W *m, W mp) noexcept {
@@ -35,36 +116,10 @@ inline void mont_mul8_adx(W *r, const W *a, const W *b, const W *m, W mp) noexce
     const W *bp = b;
     W mpv = mp;
     __asm__ volatile(
+        TAVEL_BN_ROW8_DEF
+        TAVEL_BN_FINAL_DEF
         ".macro tvmrow src, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9\n\t"
-        "xorl %%eax, %%eax\n\t"
-        "mulxq 0(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x0\n\t"
-        "adoxq %%rdi, \\x1\n\t"
-        "mulxq 8(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x1\n\t"
-        "adoxq %%rdi, \\x2\n\t"
-        "mulxq 16(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x2\n\t"
-        "adoxq %%rdi, \\x3\n\t"
-        "mulxq 24(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x3\n\t"
-        "adoxq %%rdi, \\x4\n\t"
-        "mulxq 32(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x4\n\t"
-        "adoxq %%rdi, \\x5\n\t"
-        "mulxq 40(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x5\n\t"
-        "adoxq %%rdi, \\x6\n\t"
-        "mulxq 48(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x6\n\t"
-        "adoxq %%rdi, \\x7\n\t"
-        "mulxq 56(\\src), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x7\n\t"
-        "adoxq %%rdi, \\x8\n\t"
-        "movl $0, %%eax\n\t"
-        "adcxq %%rax, \\x8\n\t"
-        "adoxq %%rax, \\x9\n\t"
-        "adcxq %%rax, \\x9\n\t"
+        "tvrow8 \\src, \\x0, \\x1, \\x2, \\x3, \\x4, \\x5, \\x6, \\x7, \\x8, \\x9, %%rax, %%rax\n\t"
         ".endm\n\t"
         // One limb of b: the product row, then the reduction row.
         ".macro tvmlimb bo, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9\n\t"
@@ -107,42 +162,9 @@ inline void mont_mul8_adx(W *r, const W *a, const W *b, const W *m, W mp) noexce
         ".purgem tvmlimb\n\t"
         ".purgem tvmrow\n\t"
         // The sum, below 2m, is r14 r15 rbx rbp r8..r11 with r12 above it.
-        "movq 72(%%rsp), %%rdi\n\t"
-        "movq %%r14, 0(%%rdi)\n\t"
-        "movq %%r15, 8(%%rdi)\n\t"
-        "movq %%rbx, 16(%%rdi)\n\t"
-        "movq %%rbp, 24(%%rdi)\n\t"
-        "movq %%r8, 32(%%rdi)\n\t"
-        "movq %%r9, 40(%%rdi)\n\t"
-        "movq %%r10, 48(%%rdi)\n\t"
-        "movq %%r11, 56(%%rdi)\n\t"
-        "subq 0(%%rcx), %%r14\n\t"
-        "sbbq 8(%%rcx), %%r15\n\t"
-        "sbbq 16(%%rcx), %%rbx\n\t"
-        "sbbq 24(%%rcx), %%rbp\n\t"
-        "sbbq 32(%%rcx), %%r8\n\t"
-        "sbbq 40(%%rcx), %%r9\n\t"
-        "sbbq 48(%%rcx), %%r10\n\t"
-        "sbbq 56(%%rcx), %%r11\n\t"
-        "sbbq $0, %%r12\n\t"
-        "cmovcq 0(%%rdi), %%r14\n\t"
-        "cmovcq 8(%%rdi), %%r15\n\t"
-        "cmovcq 16(%%rdi), %%rbx\n\t"
-        "cmovcq 24(%%rdi), %%rbp\n\t"
-        "cmovcq 32(%%rdi), %%r8\n\t"
-        "cmovcq 40(%%rdi), %%r9\n\t"
-        "cmovcq 48(%%rdi), %%r10\n\t"
-        "cmovcq 56(%%rdi), %%r11\n\t"
-        "movq %%r14, 0(%%rdi)\n\t"
-        "movq %%r15, 8(%%rdi)\n\t"
-        "movq %%rbx, 16(%%rdi)\n\t"
-        "movq %%rbp, 24(%%rdi)\n\t"
-        "movq %%r8, 32(%%rdi)\n\t"
-        "movq %%r9, 40(%%rdi)\n\t"
-        "movq %%r10, 48(%%rdi)\n\t"
-        "movq %%r11, 56(%%rdi)\n\t"
-        "movq 80(%%rsp), %%rbp\n\t"
-        "addq $216, %%rsp\n\t"
+        "tvfinal %%r14, %%r15, %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12\n\t"
+        ".purgem tvfinal\n\t"
+        ".purgem tvrow8\n\t"
         : "+S"(ap), "+c"(mm), "+D"(rp), "+d"(bp), "+a"(mpv)
         :
         : "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
@@ -163,6 +185,8 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
     W mpv = mp;
     __asm__ volatile(
         TAVEL_BN_STEP_DEF
+        TAVEL_BN_ROW8_DEF
+        TAVEL_BN_FINAL_DEF
         ".macro tvsq off, lo, hi\n\t"
         "movq \\off(%%rsi), %%rdx\n\t"
         "mulxq %%rdx, %%rax, %%rdi\n\t"
@@ -178,37 +202,7 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
         ".macro tvred x0, x1, x2, x3, x4, x5, x6, x7, x8, c9=%%r15, z=%%r15\n\t"
         "movq \\x0, %%rdx\n\t"
         "imulq %%r14, %%rdx\n\t"
-        "xorl %%eax, %%eax\n\t"
-        "mulxq 0(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x0\n\t"
-        "adoxq %%rdi, \\x1\n\t"
-        "mulxq 8(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x1\n\t"
-        "adoxq %%rdi, \\x2\n\t"
-        "mulxq 16(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x2\n\t"
-        "adoxq %%rdi, \\x3\n\t"
-        "mulxq 24(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x3\n\t"
-        "adoxq %%rdi, \\x4\n\t"
-        "mulxq 32(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x4\n\t"
-        "adoxq %%rdi, \\x5\n\t"
-        "mulxq 40(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x5\n\t"
-        "adoxq %%rdi, \\x6\n\t"
-        "mulxq 48(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x6\n\t"
-        "adoxq %%rdi, \\x7\n\t"
-        "mulxq 56(%%rcx), %%rax, %%rdi\n\t"
-        "adcxq %%rax, \\x7\n\t"
-        "adoxq %%rdi, \\x8\n\t"
-        ".ifc \\z, %%rax\n\t"
-        "movl $0, %%eax\n\t"
-        ".endif\n\t"
-        "adcxq \\z, \\x8\n\t"
-        "adoxq \\c9, \\x0\n\t"
-        "adcxq \\z, \\x0\n\t"
+        "tvrow8 %%rcx, \\x0, \\x1, \\x2, \\x3, \\x4, \\x5, \\x6, \\x7, \\x8, \\x0, \\c9, \\z\n\t"
         ".endm\n\t"
         "subq $128, %%rsp\n\t"
         "pushq %%rbp\n\t"
@@ -352,46 +346,16 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
         "adcq 48(%%rsp), %%r11\n\t"
         "adcq 56(%%rsp), %%r12\n\t"
         "adcq $0, %%r13\n\t"
-        "movq 72(%%rsp), %%rdi\n\t"
-        "movq %%rsi, 0(%%rdi)\n\t"
-        "movq %%rbx, 8(%%rdi)\n\t"
-        "movq %%rbp, 16(%%rdi)\n\t"
-        "movq %%r8, 24(%%rdi)\n\t"
-        "movq %%r9, 32(%%rdi)\n\t"
-        "movq %%r10, 40(%%rdi)\n\t"
-        "movq %%r11, 48(%%rdi)\n\t"
-        "movq %%r12, 56(%%rdi)\n\t"
-        "subq 0(%%rcx), %%rsi\n\t"
-        "sbbq 8(%%rcx), %%rbx\n\t"
-        "sbbq 16(%%rcx), %%rbp\n\t"
-        "sbbq 24(%%rcx), %%r8\n\t"
-        "sbbq 32(%%rcx), %%r9\n\t"
-        "sbbq 40(%%rcx), %%r10\n\t"
-        "sbbq 48(%%rcx), %%r11\n\t"
-        "sbbq 56(%%rcx), %%r12\n\t"
-        "sbbq $0, %%r13\n\t"
-        "cmovcq 0(%%rdi), %%rsi\n\t"
-        "cmovcq 8(%%rdi), %%rbx\n\t"
-        "cmovcq 16(%%rdi), %%rbp\n\t"
-        "cmovcq 24(%%rdi), %%r8\n\t"
-        "cmovcq 32(%%rdi), %%r9\n\t"
-        "cmovcq 40(%%rdi), %%r10\n\t"
-        "cmovcq 48(%%rdi), %%r11\n\t"
-        "cmovcq 56(%%rdi), %%r12\n\t"
-        "movq %%rsi, 0(%%rdi)\n\t"
-        "movq %%rbx, 8(%%rdi)\n\t"
-        "movq %%rbp, 16(%%rdi)\n\t"
-        "movq %%r8, 24(%%rdi)\n\t"
-        "movq %%r9, 32(%%rdi)\n\t"
-        "movq %%r10, 40(%%rdi)\n\t"
-        "movq %%r11, 48(%%rdi)\n\t"
-        "movq %%r12, 56(%%rdi)\n\t"
-        "movq 80(%%rsp), %%rbp\n\t"
-        "addq $216, %%rsp\n\t"
+        "tvfinal %%rsi, %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13\n\t"
+        ".purgem tvfinal\n\t"
+        ".purgem tvrow8\n\t"
         : "+S"(ap), "+c"(mm), "+D"(rp), "+a"(mpv)
         :
         : "rbx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
+
+#undef TAVEL_BN_ROW8_DEF
+#undef TAVEL_BN_FINAL_DEF
 
 }  // namespace tavel::bignum::eng
 #endif
