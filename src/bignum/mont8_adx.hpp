@@ -25,6 +25,14 @@ namespace tavel::bignum::eng {
     "adoxq %%rdi, \\hi\n\t" \
     ".endm\n\t"
 
+// Zeroes the registers named (the sum's, before its first row).
+#define TAVEL_BN_ZERO_DEF \
+    ".macro tvzero regs:vararg\n\t" \
+    ".irp r, \\regs\n\t" \
+    "xorq \\r, \\r\n\t" \
+    ".endr\n\t" \
+    ".endm\n\t"
+
 // One row of both: t += rdx * (the 8 limbs at src) into x0..x8, then the two
 // carries into x8 and x9, with c9 also added into x9 (z: a zero register, or
 // rax, zeroed here).
@@ -116,6 +124,7 @@ inline void mont_mul8_adx(W *r, const W *a, const W *b, const W *m, W mp) noexce
     const W *bp = b;
     W mpv = mp;
     __asm__ volatile(
+        TAVEL_BN_ZERO_DEF
         TAVEL_BN_ROW8_DEF
         TAVEL_BN_FINAL_DEF
         ".macro tvmrow src, x0, x1, x2, x3, x4, x5, x6, x7, x8, x9\n\t"
@@ -141,16 +150,7 @@ inline void mont_mul8_adx(W *r, const W *a, const W *b, const W *m, W mp) noexce
         "pushq 16(%%rdx)\n\t"
         "pushq 8(%%rdx)\n\t"
         "pushq 0(%%rdx)\n\t"
-        "xorl %%ebx, %%ebx\n\t"
-        "xorl %%ebp, %%ebp\n\t"
-        "xorl %%r8d, %%r8d\n\t"
-        "xorl %%r9d, %%r9d\n\t"
-        "xorl %%r10d, %%r10d\n\t"
-        "xorl %%r11d, %%r11d\n\t"
-        "xorl %%r12d, %%r12d\n\t"
-        "xorl %%r13d, %%r13d\n\t"
-        "xorl %%r14d, %%r14d\n\t"
-        "xorl %%r15d, %%r15d\n\t"
+        "tvzero %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
         "tvmlimb 0, %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
         "tvmlimb 8, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15, %%rbx\n\t"
         "tvmlimb 16, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15, %%rbx, %%rbp\n\t"
@@ -165,6 +165,7 @@ inline void mont_mul8_adx(W *r, const W *a, const W *b, const W *m, W mp) noexce
         "tvfinal %%r14, %%r15, %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12\n\t"
         ".purgem tvfinal\n\t"
         ".purgem tvrow8\n\t"
+        ".purgem tvzero\n\t"
         : "+S"(ap), "+c"(mm), "+D"(rp), "+d"(bp), "+a"(mpv)
         :
         : "rbx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
@@ -185,6 +186,7 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
     W mpv = mp;
     __asm__ volatile(
         TAVEL_BN_STEP_DEF
+        TAVEL_BN_ZERO_DEF
         TAVEL_BN_ROW8_DEF
         TAVEL_BN_FINAL_DEF
         ".macro tvsq off, lo, hi\n\t"
@@ -210,14 +212,7 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
         "pushq %%rax\n\t"
         "subq $64, %%rsp\n\t"
         // Upper half, limbs 8..15 in rbx rbp r8..r13.
-        "xorl %%ebx, %%ebx\n\t"
-        "xorl %%ebp, %%ebp\n\t"
-        "xorl %%r8d, %%r8d\n\t"
-        "xorl %%r9d, %%r9d\n\t"
-        "xorl %%r10d, %%r10d\n\t"
-        "xorl %%r11d, %%r11d\n\t"
-        "xorl %%r12d, %%r12d\n\t"
-        "xorl %%r13d, %%r13d\n\t"
+        "tvzero %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13\n\t"
         "movq 8(%%rsi), %%rdx\n\t"
         "tvstep 56, %%rbx, %%rbp\n\t"
         "movq 16(%%rsi), %%rdx\n\t"
@@ -260,15 +255,7 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
         "movq %%r12, 48(%%rsp)\n\t"
         "movq %%r13, 56(%%rsp)\n\t"
         // Lower half, limbs 0..7 in rbx rbp r8..r13, its carry in r14 r15.
-        "xorl %%ebp, %%ebp\n\t"
-        "xorl %%r8d, %%r8d\n\t"
-        "xorl %%r9d, %%r9d\n\t"
-        "xorl %%r10d, %%r10d\n\t"
-        "xorl %%r11d, %%r11d\n\t"
-        "xorl %%r12d, %%r12d\n\t"
-        "xorl %%r13d, %%r13d\n\t"
-        "xorl %%r14d, %%r14d\n\t"
-        "xorl %%r15d, %%r15d\n\t"
+        "tvzero %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13, %%r14, %%r15\n\t"
         "movq 0(%%rsi), %%rdx\n\t"
         "tvstep 8, %%rbp, %%r8\n\t"
         "tvstep 16, %%r8, %%r9\n\t"
@@ -349,11 +336,13 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
         "tvfinal %%rsi, %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13\n\t"
         ".purgem tvfinal\n\t"
         ".purgem tvrow8\n\t"
+        ".purgem tvzero\n\t"
         : "+S"(ap), "+c"(mm), "+D"(rp), "+a"(mpv)
         :
         : "rbx", "rdx", "r8", "r9", "r10", "r11", "r12", "r13", "r14", "r15", "cc", "memory");
 }
 
+#undef TAVEL_BN_ZERO_DEF
 #undef TAVEL_BN_ROW8_DEF
 #undef TAVEL_BN_FINAL_DEF
 
