@@ -75,8 +75,7 @@ namespace tavel::bignum::eng {
 // does not borrow (sub/sbb, then cmov from the copy first stored at r), stored
 // at r (its address at 72(%rsp)); then the stack as the caller left it.
 #define TAVEL_BN_FINAL_DEF \
-    ".macro tvfinal x0, x1, x2, x3, x4, x5, x6, x7, x8\n\t" \
-    "movq 72(%%rsp), %%rdi\n\t" \
+    ".macro tvst8 x0, x1, x2, x3, x4, x5, x6, x7\n\t" \
     "movq \\x0, 0(%%rdi)\n\t" \
     "movq \\x1, 8(%%rdi)\n\t" \
     "movq \\x2, 16(%%rdi)\n\t" \
@@ -85,6 +84,10 @@ namespace tavel::bignum::eng {
     "movq \\x5, 40(%%rdi)\n\t" \
     "movq \\x6, 48(%%rdi)\n\t" \
     "movq \\x7, 56(%%rdi)\n\t" \
+    ".endm\n\t" \
+    ".macro tvfinal x0, x1, x2, x3, x4, x5, x6, x7, x8\n\t" \
+    "movq 72(%%rsp), %%rdi\n\t" \
+    "tvst8 \\x0, \\x1, \\x2, \\x3, \\x4, \\x5, \\x6, \\x7\n\t" \
     "subq 0(%%rcx), \\x0\n\t" \
     "sbbq 8(%%rcx), \\x1\n\t" \
     "sbbq 16(%%rcx), \\x2\n\t" \
@@ -102,14 +105,7 @@ namespace tavel::bignum::eng {
     "cmovcq 40(%%rdi), \\x5\n\t" \
     "cmovcq 48(%%rdi), \\x6\n\t" \
     "cmovcq 56(%%rdi), \\x7\n\t" \
-    "movq \\x0, 0(%%rdi)\n\t" \
-    "movq \\x1, 8(%%rdi)\n\t" \
-    "movq \\x2, 16(%%rdi)\n\t" \
-    "movq \\x3, 24(%%rdi)\n\t" \
-    "movq \\x4, 32(%%rdi)\n\t" \
-    "movq \\x5, 40(%%rdi)\n\t" \
-    "movq \\x6, 48(%%rdi)\n\t" \
-    "movq \\x7, 56(%%rdi)\n\t" \
+    "tvst8 \\x0, \\x1, \\x2, \\x3, \\x4, \\x5, \\x6, \\x7\n\t" \
     "movq 80(%%rsp), %%rbp\n\t" \
     "addq $216, %%rsp\n\t" \
     ".endm\n\t"
@@ -164,6 +160,7 @@ inline void mont_mul8_adx(W *r, const W *a, const W *b, const W *m, W mp) noexce
         // The sum, below 2m, is r14 r15 rbx rbp r8..r11 with r12 above it.
         "tvfinal %%r14, %%r15, %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12\n\t"
         ".purgem tvfinal\n\t"
+        ".purgem tvst8\n\t"
         ".purgem tvrow8\n\t"
         ".purgem tvzero\n\t"
         : "+S"(ap), "+c"(mm), "+D"(rp), "+d"(bp), "+a"(mpv)
@@ -335,6 +332,7 @@ inline void mont_sqr8_adx(W *r, const W *a, const W *m, W mp) noexcept {
         "adcq $0, %%r13\n\t"
         "tvfinal %%rsi, %%rbx, %%rbp, %%r8, %%r9, %%r10, %%r11, %%r12, %%r13\n\t"
         ".purgem tvfinal\n\t"
+        ".purgem tvst8\n\t"
         ".purgem tvrow8\n\t"
         ".purgem tvzero\n\t"
         : "+S"(ap), "+c"(mm), "+D"(rp), "+a"(mpv)
