@@ -81,6 +81,22 @@ TAVEL_FORCE_INLINE void chain_rounds(const uint32_t *T, const uint32_t k[8], uin
     });
 }
 
+// chain_rounds with side work: side.step2() after every second round, so
+// that independent rounds of the side's own run in the latency of the chain.
+template <const KeyOrder &Order, std::size_t Count, bool Rotated, bool Bextr, class Side>
+TAVEL_FORCE_INLINE void chain_rounds_beside(const uint32_t *T, const uint32_t k[8], uint32_t &a,
+                                            uint32_t &b, Side &side) noexcept {
+    const uint32_t *kp = k;  // see key_word
+    run_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
+        using R = decltype(r);
+        if constexpr (R::into_b)
+            chain_round<Rotated, Bextr>(T, b, a, key_word(kp, R::key));
+        else
+            chain_round<Rotated, Bextr>(T, a, b, key_word(kp, R::key));
+        if constexpr (R::index % 2 == 1) side.step2();
+    });
+}
+
 // Four independent chains through the 32-round encryption, the rounds of
 // all four issued together (the processor overlaps their latencies): blocks
 // (N1, N2) = (x[2j], x[2j+1]) in place. The lanes are named variables, so

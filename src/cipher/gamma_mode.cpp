@@ -181,14 +181,26 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_gamma_init(G28147_1989_gamma_ctx *ctx
                                                       G28147_1989_sbox *sbox, Random_ctx *rng,
                                                       const void *key, const void *iv) {
     if (int st = cipher::mode_init_begin(ctx, sbox, rng, key, cipher::kMagic)) return st;
-    cipher::masked_key_load(rng, &ctx->key, key);
+    // Masking, the encryption of the initial value and the re-mask: the
+    // re-mask leaves the key minus the new mask beside the new mask, whatever
+    // the first mask was, so the first mask is drawn (the generator advances
+    // as for masking) but not whitened, and the initial value is encrypted
+    // under the key itself, which the masked form only sums back to.
+    uint32_t k[8];
+    load_be_words(k, key, 8);
+    cipher::masked_key_draw_unused(rng);
     uint32_t s[2] = {0, 0};
     if (iv != nullptr) load_be_words(s, iv, 2);
-    cipher::encrypt_masked(&sbox->lookup[0][0], &ctx->key, s, s);
+    cipher::encrypt_block(&sbox->lookup[0][0], k, s, s);
     ctx->acc_n3 = s[0];
     ctx->acc_n4 = s[1];
     wipe(s, sizeof s);
     ctx->gamma_pos = 8;
+    for (int i = 0; i < 8; ++i) {
+        ctx->key.masked[i] = k[i];
+        ctx->key.mask[i] = 0;
+    }
+    wipe(k, sizeof k);
     cipher::masked_key_remask(rng, &ctx->key);
     ctx->initialised = 1;
     return TAVEL_OK;

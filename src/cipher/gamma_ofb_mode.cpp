@@ -41,10 +41,14 @@ void start_block(G28147_1989_gamma_ofb_ctx *ctx, const uint32_t *T, const uint32
 // gamma block.
 template <bool Rotated, bool Bextr>
 void encrypt_chain_form(const uint32_t *T, const uint32_t k[8], const uint8_t *src,
-                        uint8_t *dst, std::size_t blocks, uint32_t r[2], uint32_t g[2]) noexcept {
+                        uint8_t *dst, std::size_t blocks, uint32_t r[2], uint32_t g[2],
+                        whitening_side &side) noexcept {
     uint32_t a[1] = {r[0]}, b[1] = {r[1]};
     for (; blocks > 0; --blocks, src += 8, dst += 8) {
-        stream_encrypt<1, Rotated, Bextr>(T, k, a, b);
+        if constexpr (Rotated)
+            stream_encrypt<1, Rotated, Bextr>(T, k, a, b);
+        else
+            chain_rounds_beside<kEncryptOrder, 32, false, Bextr>(T, k, a[0], b[0], side);
         g[0] = b[0];
         g[1] = a[0];
         a[0] = load_be32(src) ^ g[0];
@@ -56,16 +60,19 @@ void encrypt_chain_form(const uint32_t *T, const uint32_t k[8], const uint8_t *s
     r[1] = b[0];
 }
 
+// Short runs carry the re-mask's whitening (side); long ones, on rotated
+// tables, leave it to the end of the call.
 template <bool Rotated>
 void encrypt_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, uint8_t *dst,
-                   std::size_t blocks, uint32_t r[2], uint32_t g[2]) noexcept {
+                   std::size_t blocks, uint32_t r[2], uint32_t g[2],
+                   whitening_side &side) noexcept {
     with_chain_form([&](auto bextr) {
-        encrypt_chain_form<Rotated, decltype(bextr)::value>(T, k, src, dst, blocks, r, g);
+        encrypt_chain_form<Rotated, decltype(bextr)::value>(T, k, src, dst, blocks, r, g, side);
     });
 }
 
 void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *dst,
-                 std::size_t left) noexcept {
+                 std::size_t left, whitening_side &side) noexcept {
     while (left > 0 && ctx->gamma_pos < 8) {
         const auto c = static_cast<uint8_t>(*src++ ^ ctx->gamma[ctx->gamma_pos]);
         *dst++ = c;
@@ -83,10 +90,10 @@ void ofb_encrypt(G28147_1989_gamma_ofb_ctx *ctx, const uint8_t *src, uint8_t *ds
     if (full > 0) {
         if (full >= kRotatedTablesFrom) {
             with_rotated_tables(T, [&](const uint32_t *R) {
-                encrypt_chain<true>(R, k, src, dst, full, r, g);
+                encrypt_chain<true>(R, k, src, dst, full, r, g, side);
             });
         } else {
-            encrypt_chain<false>(T, k, src, dst, full, r, g);
+            encrypt_chain<false>(T, k, src, dst, full, r, g, side);
         }
         src += 8 * full;
         dst += 8 * full;
@@ -223,10 +230,14 @@ int ofb_crypt(G28147_1989_gamma_ofb_ctx *ctx, const void *in, void *out, int32_t
     if (nbytes > 0) {
         const auto *src = static_cast<const uint8_t *>(in);
         auto *dst = static_cast<uint8_t *>(out);
-        if constexpr (Decrypt)
+        if constexpr (Decrypt) {
             ofb_decrypt(ctx, src, dst, static_cast<std::size_t>(nbytes), job);
-        else
-            ofb_encrypt(ctx, src, dst, static_cast<std::size_t>(nbytes));
+        } else {
+            // The chain carries the whitening.
+            whitening_side side(job);
+            ofb_encrypt(ctx, src, dst, static_cast<std::size_t>(nbytes), side);
+            side.finish();
+        }
     }
     masked_key_finish(&ctx->key, job);
     return TAVEL_OK;

@@ -96,8 +96,9 @@ void crypt_blocks_masking(const uint32_t *T, const uint32_t k[8], const uint32_t
         crypt_words_masking_ssse3(n, k, buf, buf, padded, decrypt, D, white, mask);
     for (std::size_t i = 0; i < 2 * nblocks; ++i) out[i] = buf[i];
     wipe(buf, sizeof buf);
-    // The kernel's frame (its spilled key words among them), about 2 KiB.
-    wipe_stack<3072>();
+    // The kernel's frame (its spilled key words among them): about 1 KiB on
+    // x86-64, 1.7 KiB in the 32-bit builds.
+    wipe_stack<2048>();
 #else
     (void)T, (void)k, (void)in, (void)out, (void)nblocks, (void)decrypt, (void)D, (void)white,
         (void)mask;

@@ -22,17 +22,22 @@ namespace {
 constexpr uint32_t kMagic = TAVEL_MAGIC_MAC;
 
 // The cycle over `blocks` whole blocks of src, chained through state; d
-// ends as the last block's words.
+// ends as the last block's words. Short runs carry the re-mask's whitening
+// (side); long ones, on rotated tables, leave it to the end of the call.
 template <bool Rotated, bool Bextr>
 void mac_chain_form(const uint32_t *T, const uint32_t k[8], const uint8_t *src,
-                    std::size_t blocks, uint32_t state[2], uint32_t d[2]) noexcept {
+                    std::size_t blocks, uint32_t state[2], uint32_t d[2],
+                    whitening_side &side) noexcept {
     uint32_t a = state[0], b = state[1];
     for (; blocks > 0; --blocks, src += 8) {
         d[0] = load_be32(src);
         d[1] = load_be32(src + 4);
         a ^= d[0];
         b ^= d[1];
-        stream_mac<Rotated, Bextr>(T, k, a, b);
+        if constexpr (Rotated)
+            stream_mac<Rotated, Bextr>(T, k, a, b);
+        else
+            chain_rounds_beside<kEncryptOrder, kMacRounds, false, Bextr>(T, k, a, b, side);
     }
     state[0] = a;
     state[1] = b;
@@ -40,13 +45,14 @@ void mac_chain_form(const uint32_t *T, const uint32_t k[8], const uint8_t *src,
 
 template <bool Rotated>
 void mac_chain(const uint32_t *T, const uint32_t k[8], const uint8_t *src, std::size_t blocks,
-               uint32_t state[2], uint32_t d[2]) noexcept {
+               uint32_t state[2], uint32_t d[2], whitening_side &side) noexcept {
     with_chain_form([&](auto bextr) {
-        mac_chain_form<Rotated, decltype(bextr)::value>(T, k, src, blocks, state, d);
+        mac_chain_form<Rotated, decltype(bextr)::value>(T, k, src, blocks, state, d, side);
     });
 }
 
-void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) noexcept {
+void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left,
+                whitening_side &side) noexcept {
     while (left > 0 && ctx->fill < 8) {
         ctx->block[ctx->fill++] = *src++;
         --left;
@@ -65,10 +71,10 @@ void mac_absorb(G28147_1989_mac_ctx *ctx, const uint8_t *src, std::size_t left) 
     const std::size_t blocks = (left - 1) / 8;  // whole blocks followed by more data
     if (blocks >= kRotatedTablesFrom) {
         with_rotated_tables(T, [&](const uint32_t *R) {
-            mac_chain<true>(R, k, src, blocks, state, d);
+            mac_chain<true>(R, k, src, blocks, state, d, side);
         });
     } else if (blocks > 0) {
-        mac_chain<false>(T, k, src, blocks, state, d);
+        mac_chain<false>(T, k, src, blocks, state, d, side);
     }
     src += 8 * blocks;
     left -= 8 * blocks;
@@ -115,10 +121,16 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_update(G28147_1989_mac_ctx *ctx,
     if (ctx == nullptr || data == nullptr) return TAVEL_NULL_ARG;
     if (ctx->initialised != 1) return TAVEL_NOT_INIT;
     if (!cipher::position_ok(ctx->fill, 8)) return TAVEL_BAD_PARAMETER;
+    // The re-mask's draws come first: the data does not use the generator,
+    // so they are the same draws; its whitening runs in the chain's rounds.
+    cipher::mask_job job;
+    cipher::masked_key_begin(ctx->rng, job);
+    cipher::whitening_side side(job);
     if (nbytes > 0)
         cipher::mac_absorb(ctx, static_cast<const uint8_t *>(data),
-                           static_cast<std::size_t>(nbytes));
-    cipher::masked_key_remask(ctx->rng, &ctx->key);
+                           static_cast<std::size_t>(nbytes), side);
+    side.finish();
+    cipher::masked_key_finish(&ctx->key, job);
     return TAVEL_OK;
 }
 
@@ -128,6 +140,10 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_final(G28147_1989_mac_ctx *ctx, v
     if (ctx == nullptr || mac == nullptr) return TAVEL_NULL_ARG;
     if (ctx->initialised != 1) return TAVEL_NOT_INIT;
     if (!cipher::position_ok(ctx->fill, 8)) return TAVEL_BAD_PARAMETER;
+    // The re-mask's draws first (the data does not use the generator): the
+    // cycle below then overlaps the start of the whitening.
+    cipher::mask_job job;
+    cipher::masked_key_begin(ctx->rng, job);
     uint32_t m[2] = {ctx->state[0], ctx->state[1]};
     if (ctx->fill != 0) {
         uint32_t d[2];
@@ -139,7 +155,7 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_final(G28147_1989_mac_ctx *ctx, v
     }
     store_be_words(mac, m, 2);
     wipe(m, sizeof m);
-    cipher::masked_key_remask(ctx->rng, &ctx->key);
+    cipher::masked_key_finish(&ctx->key, job);
     return TAVEL_OK;
 }
 

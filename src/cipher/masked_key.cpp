@@ -48,6 +48,16 @@ void masked_key_begin(Random_ctx *rng, mask_job &job) noexcept {
     job.whitened = false;
 }
 
+void whitening_side::next_pair() noexcept {
+    uint32_t *done = job.mask + (round == 32 ? 0 : 4);
+    done[0] = b0, done[1] = a0, done[2] = b1, done[3] = a1;
+    if (round == 32) {
+        a0 = job.mask[4], b0 = job.mask[5], a1 = job.mask[6], b1 = job.mask[7];
+    } else {
+        job.whitened = true;
+    }
+}
+
 void masked_key_finish(masked_key *mk, mask_job &job) noexcept {
     if (!job.whitened) whiten(job.mask, job.white);
     install(mk, job.mask);
@@ -72,6 +82,12 @@ void masked_key_remask(Random_ctx *rng, masked_key *mk) noexcept {
     mask_job job;
     masked_key_begin(rng, job);
     masked_key_finish(mk, job);
+}
+
+void masked_key_draw_unused(Random_ctx *rng) noexcept {
+    uint32_t unused[16];
+    random::fill_words(rng, unused, 16);
+    wipe(unused, sizeof unused);
 }
 
 void masked_key_load(Random_ctx *rng, masked_key *mk, const void *key) noexcept {

@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "chain_round.hpp"
+#include "sbox.hpp"
+#include "schedule.hpp"
 #include "tavel.h"
 
 namespace tavel::cipher {
@@ -29,6 +32,48 @@ struct mask_job {
     bool whitened;
 };
 void masked_key_begin(Random_ctx *rng, mask_job &job) noexcept;
+
+// The job's whitening carried by a chain of rounds (chain_rounds_beside): two
+// of its lanes at a time, two rounds per step, in the rounds of the chain,
+// whose latency leaves the integer units room for them. finish() does what
+// the chain left; the job is then whitened.
+struct whitening_side {
+    mask_job &job;
+    uint32_t a0, b0, a1, b1;  // the pair of blocks in work
+    unsigned round = 0;       // of the 64 (32 per pair)
+
+    explicit whitening_side(mask_job &j) noexcept
+        : job(j), a0(j.mask[0]), b0(j.mask[1]), a1(j.mask[2]), b1(j.mask[3]) {}
+    // Carried on x86-64; the 32-bit builds have no registers to spare beside
+    // a chain, and whiten at finish().
+#if defined(__x86_64__)
+    static constexpr bool kCarried = true;
+#else
+    static constexpr bool kCarried = false;
+#endif
+    TAVEL_FORCE_INLINE void step2() noexcept {
+        if constexpr (kCarried)
+            if (round < 64) advance();
+    }
+    TAVEL_FORCE_INLINE void advance() noexcept {
+        const unsigned r = round % 32;
+        const uint32_t k0 = job.white[kEncryptOrder[r]], k1 = job.white[kEncryptOrder[r + 1]];
+        const uint32_t *R = default_rotated_lookup();
+        chain_round<true, false>(R, b0, a0, k0);
+        chain_round<true, false>(R, b1, a1, k0);
+        chain_round<true, false>(R, a0, b0, k1);
+        chain_round<true, false>(R, a1, b1, k1);
+        round += 2;
+        if (round % 32 == 0) next_pair();
+    }
+    void next_pair() noexcept;
+    // What the chain left of a whitening it began (one it did not begin is
+    // left to masked_key_finish, in four lanes at once).
+    void finish() noexcept {
+        if (round != 0)
+            while (round < 64) advance();
+    }
+};
 void masked_key_finish(masked_key *mk, mask_job &job) noexcept;
 
 // Encrypts or decrypts nblocks independent blocks of two host words (in and
@@ -37,6 +82,11 @@ void masked_key_finish(masked_key *mk, mask_job &job) noexcept;
 void crypt_blocks_remasking(const uint32_t *T, const uint32_t k[8], const uint32_t *in,
                             uint32_t *out, std::size_t nblocks, bool decrypt,
                             mask_job &job) noexcept;
+
+// The draws of masked_key_mask (64 bytes) without their use: for an init
+// that re-masks the key before it returns, where the first mask is replaced
+// without a trace (the sums and the new mask do not depend on it).
+void masked_key_draw_unused(Random_ctx *rng) noexcept;
 
 // Copies a 32-byte interface key (eight big-endian words) into mk->masked
 // as host words and masks it.
