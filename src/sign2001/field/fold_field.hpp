@@ -121,23 +121,49 @@ TAVEL_FE_INLINE void fold_wide(Fe &r, const limb *t) noexcept {
     }
 }
 
+#if defined(__GNUC__) || defined(__clang__)
+#define TAVEL_FOLD_OUT_OF_LINE __attribute__((noinline))
+#else
+#define TAVEL_FOLD_OUT_OF_LINE
+#endif
+
+// The product and the square without the mulx rows: out of line on x86-64,
+// where they are the rare fallback and would double the size of every
+// routine the field's operations are inlined into.
+template <class M>
+#if defined(TAVEL_FE_PLAIN_ASM)
+TAVEL_FOLD_OUT_OF_LINE
+#else
+TAVEL_FE_INLINE
+#endif
+void fold_mul_rows(Fe &r, const Fe &a, const Fe &b, bool square) noexcept {
+    limb t[2 * kLimbs];
+#if defined(TAVEL_FE_I386_ASM)
+    if (square) {
+        i386_sqr_wide(t, a.v);
+    } else {
+        i386_mul_wide(t, a.v, b.v);
+    }
+#else
+    (void)square;
+    wide_product(t, a, b);
+#endif
+    fold_wide<M>(r, t);
+}
+#undef TAVEL_FOLD_OUT_OF_LINE
+
 // r = a*b mod p and r = a*a mod p, fully reduced, for any 256-bit operands.
 template <class M>
 TAVEL_FE_INLINE void fold_mul(Fe &r, const Fe &a, const Fe &b) noexcept {
-    limb t[2 * kLimbs];
 #if defined(TAVEL_FE_PLAIN_ASM)
     if (have_adx()) {
+        limb t[2 * kLimbs];
         wide_mul_adx(t, a, b);
         fold_wide<M>(r, t);
         return;
     }
 #endif
-#if defined(TAVEL_FE_I386_ASM)
-    i386_mul_wide(t, a.v, b.v);
-#else
-    wide_product(t, a, b);
-#endif
-    fold_wide<M>(r, t);
+    fold_mul_rows<M>(r, a, b, false);
 }
 template <class M>
 TAVEL_FE_INLINE void fold_sqr(Fe &r, const Fe &a) noexcept {
@@ -149,13 +175,7 @@ TAVEL_FE_INLINE void fold_sqr(Fe &r, const Fe &a) noexcept {
         return;
     }
 #endif
-#if defined(TAVEL_FE_I386_ASM)
-    limb t[2 * kLimbs];
-    i386_sqr_wide(t, a.v);
-    fold_wide<M>(r, t);
-#else
-    fold_mul<M>(r, a, a);
-#endif
+    fold_mul_rows<M>(r, a, a, true);
 }
 
 #if defined(TAVEL_FE64)
