@@ -66,21 +66,6 @@ TAVEL_FORCE_INLINE void with_chain_form(Body &&body) noexcept {
         body(std::false_type{});
 }
 
-// One chain of rounds (a single block): b ^= f(a + K) and a ^= f(b + K) in
-// turn over the first Count rounds of Order.
-template <const KeyOrder &Order, std::size_t Count, bool Rotated, bool Bextr>
-TAVEL_FORCE_INLINE void chain_rounds(const uint32_t *T, const uint32_t k[8], uint32_t &a,
-                                     uint32_t &b) noexcept {
-    const uint32_t *kp = k;  // see key_word
-    run_rounds<Order, Count>([&](auto r) TAVEL_LAMBDA_INLINE {
-        using R = decltype(r);
-        if constexpr (R::into_b)
-            chain_round<Rotated, Bextr>(T, b, a, key_word(kp, R::key));
-        else
-            chain_round<Rotated, Bextr>(T, a, b, key_word(kp, R::key));
-    });
-}
-
 // chain_rounds with side work: side.step2() after every second round, so
 // that independent rounds of the side's own run in the latency of the chain.
 template <const KeyOrder &Order, std::size_t Count, bool Rotated, bool Bextr, class Side>
@@ -97,33 +82,32 @@ TAVEL_FORCE_INLINE void chain_rounds_beside(const uint32_t *T, const uint32_t k[
     });
 }
 
-// Four independent chains through the 32-round encryption, the rounds of
-// all four issued together (the processor overlaps their latencies): blocks
-// (N1, N2) = (x[2j], x[2j+1]) in place. The lanes are named variables, so
-// that the compiler keeps each in a register of its own.
+// No side work.
+struct no_side {
+    void step2() noexcept {}
+};
+
+// One chain of rounds (a single block): b ^= f(a + K) and a ^= f(b + K) in
+// turn over the first Count rounds of Order.
+template <const KeyOrder &Order, std::size_t Count, bool Rotated, bool Bextr>
+TAVEL_FORCE_INLINE void chain_rounds(const uint32_t *T, const uint32_t k[8], uint32_t &a,
+                                     uint32_t &b) noexcept {
+    no_side none;
+    chain_rounds_beside<Order, Count, Rotated, Bextr>(T, k, a, b, none);
+}
+
+// Four independent chains through the 32-round encryption: blocks
+// (N1, N2) = (x[2j], x[2j+1]) in place.
 template <bool Rotated, bool Bextr>
 TAVEL_FORCE_INLINE void chain_encrypt4(const uint32_t *T, const uint32_t k[8],
                                        uint32_t x[8]) noexcept {
-    uint32_t a0 = x[0], b0 = x[1], a1 = x[2], b1 = x[3];
-    uint32_t a2 = x[4], b2 = x[5], a3 = x[6], b3 = x[7];
+    chain_lanes4 l{x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7]};
     const uint32_t *kp = k;  // see key_word
     loop_rounds<kEncryptOrder>([&](auto r) TAVEL_LAMBDA_INLINE {
         using R = decltype(r);
-        const uint32_t key = key_word(kp, R::key);
-        if constexpr (R::into_b) {
-            chain_round<Rotated, Bextr>(T, b0, a0, key);
-            chain_round<Rotated, Bextr>(T, b1, a1, key);
-            chain_round<Rotated, Bextr>(T, b2, a2, key);
-            chain_round<Rotated, Bextr>(T, b3, a3, key);
-        } else {
-            chain_round<Rotated, Bextr>(T, a0, b0, key);
-            chain_round<Rotated, Bextr>(T, a1, b1, key);
-            chain_round<Rotated, Bextr>(T, a2, b2, key);
-            chain_round<Rotated, Bextr>(T, a3, b3, key);
-        }
+        l.round<R::into_b, Rotated, Bextr>(T, key_word(kp, R::key));
     });
-    x[0] = b0, x[1] = a0, x[2] = b1, x[3] = a1;
-    x[4] = b2, x[5] = a2, x[6] = b3, x[7] = a3;
+    l.store_encrypted(x);
 }
 
 // Forms the plain key K_i = masked_i + mask_i in k.

@@ -131,28 +131,16 @@ TAVEL_FORCE_INLINE void crypt_words(const nibble_tables &n, const uint32_t k[8],
 // A fresh key mask's four blocks in general registers, encrypted under its
 // whitening key with the built-in tables in the rounds of a vector run: the
 // vector run waits on its latency, the scalar lanes keep the integer units
-// busy meanwhile. R holds the built-in tables with the rotation folded in;
-// the lanes are named members, so that each stays in a register.
+// busy meanwhile. R holds the built-in tables with the rotation folded in.
 struct MaskLanes {
     static constexpr bool kUnrolled = true;
     const uint32_t *R;
     const uint32_t *white;
-    uint32_t a0, b0, a1, b1, a2, b2, a3, b3;
+    chain_lanes4 l;
 
     template <std::size_t Index>
     TAVEL_FORCE_INLINE void round() noexcept {
-        const uint32_t key = white[kEncryptOrder[Index]];
-        if constexpr (Index % 2 == 0) {
-            chain_round<true, false>(R, b0, a0, key);
-            chain_round<true, false>(R, b1, a1, key);
-            chain_round<true, false>(R, b2, a2, key);
-            chain_round<true, false>(R, b3, a3, key);
-        } else {
-            chain_round<true, false>(R, a0, b0, key);
-            chain_round<true, false>(R, a1, b1, key);
-            chain_round<true, false>(R, a2, b2, key);
-            chain_round<true, false>(R, a3, b3, key);
-        }
+        l.round<Index % 2 == 0, true, false>(R, white[kEncryptOrder[Index]]);
     }
 };
 
@@ -170,7 +158,7 @@ TAVEL_FORCE_INLINE void crypt_words_masking(const nibble_tables &n, const uint32
     load_word_consts<V>(n, c);
     R key[8];
     for (int i = 0; i < 8; ++i) key[i] = V::set32(static_cast<int>(k[i]));
-    MaskLanes m{D, white, mask[0], mask[1], mask[2], mask[3], mask[4], mask[5], mask[6], mask[7]};
+    MaskLanes m{D, white, {mask[0], mask[1], mask[2], mask[3], mask[4], mask[5], mask[6], mask[7]}};
     const bool two = nblocks > V::kWords;
     if (decrypt) {
         if (two)
@@ -183,8 +171,7 @@ TAVEL_FORCE_INLINE void crypt_words_masking(const nibble_tables &n, const uint32
         else
             crypt_word_groups<V, 1, kEncryptOrder>(c, key, in, out, m);
     }
-    mask[0] = m.b0, mask[1] = m.a0, mask[2] = m.b1, mask[3] = m.a1;
-    mask[4] = m.b2, mask[5] = m.a2, mask[6] = m.b3, mask[7] = m.a3;
+    m.l.store_encrypted(mask);
     for (auto &r : key) V::store(&r, V::zero());
 #if defined(__GNUC__) || defined(__clang__)
     __asm__ __volatile__("" : : "r"(key) : "memory");
