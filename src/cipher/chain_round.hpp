@@ -40,14 +40,15 @@ namespace tavel::cipher {
     : [src] "r"(src), [key] "rm"(key), [T] "r"(T), [c] "r"(0x0810u)                  \
     : "cc"
 // The sum and its lowest byte index, and the operands of the form without
-// bextr (x86-64 and the 32-bit builds).
+// bextr (x86-64 and the 32-bit builds; there, where a frame pointer takes a
+// register, the other half may stay in memory).
 #define TAVEL_CHAIN_SUM             \
     "movl %[src], %k[x]\n\t"        \
     "addl %[key], %k[x]\n\t"        \
     "movzbl %b[x], %k[i]\n\t"
 #define TAVEL_CHAIN_OPERANDS                                          \
     : [dst] "+r"(dst), [x] "=&Q"(x), [i] "=&Q"(i), [u] "=&r"(u)       \
-    : [src] "r"(src), [key] "rm"(key), [T] "r"(T)                     \
+    : [src] "rm"(src), [key] "rm"(key), [T] "r"(T)                    \
     : "cc"
 
 template <bool Rotated, bool Bextr>
