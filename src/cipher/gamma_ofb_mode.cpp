@@ -240,6 +240,9 @@ int ofb_crypt(G28147_1989_gamma_ofb_ctx *ctx, const void *in, void *out, int32_t
         }
     }
     masked_key_finish(&ctx->key, job);
+    // What the chains spilled below this frame (key words among them, with
+    // some compilers).
+    wipe_stack<8192>();
     return TAVEL_OK;
 }
 

@@ -131,6 +131,9 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_update(G28147_1989_mac_ctx *ctx,
                            static_cast<std::size_t>(nbytes), side);
     side.finish();
     cipher::masked_key_finish(&ctx->key, job);
+    // What the chain spilled below this frame (key words among them, with
+    // some compilers).
+    wipe_stack<6144>();
     return TAVEL_OK;
 }
 
@@ -156,6 +159,9 @@ TAVEL_API int TAVEL_CALL Tavel_G28147_1989_mac_final(G28147_1989_mac_ctx *ctx, v
     store_be_words(mac, m, 2);
     wipe(m, sizeof m);
     cipher::masked_key_finish(&ctx->key, job);
+    // What the chain spilled below this frame (key words among them, with
+    // some compilers).
+    wipe_stack<6144>();
     return TAVEL_OK;
 }
 
